@@ -3,6 +3,7 @@
 #include "core/cp1251.h"
 #include "core/fbhandle.h"
 #include "core/firebirdenv.h"
+#include "core/regional.h"
 
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -238,10 +239,12 @@ QDate variantToDate(const QVariant& v, const QString& param) {
         return v.toDate();
     if (v.typeId() == QMetaType::QDateTime)
         return v.toDateTime().date();
+    // Text: the ISO form or dd.MM.yyyy.
+    static const DateForm iso(u"yyyy-MM-dd", QLatin1Char('-'));
     const QString s = v.toString().trimmed();
-    QDate d = QDate::fromString(s, Qt::ISODate);
+    QDate d = iso.read(s);
     if (!d.isValid())
-        d = QDate::fromString(s, QStringLiteral("dd.MM.yyyy"));
+        d = DateForm::dotted().read(s);
     if (!d.isValid())
         conversionError(param, v, "DATE");
     return d;
