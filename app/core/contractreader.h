@@ -56,6 +56,7 @@ struct TRefItem {
     QString rlw_name;
     QString recv_code;
 };
+Q_DECLARE_TYPEINFO(TRefItem, Q_RELOCATABLE_TYPE);
 
 // The contract header.
 struct TContTitle {
@@ -95,6 +96,7 @@ struct TContData {
     double klvm = 0;
     double brutto = 0;
 };
+Q_DECLARE_TYPEINFO(TContData, Q_RELOCATABLE_TYPE);
 
 using TRefItemList = QList<TRefItem>;
 using TContDataList = QList<TContData>;
@@ -139,10 +141,11 @@ QByteArray ConvertKoi8(const QByteArray& koi8);
 unsigned char ConvertKoi8Byte(unsigned char koi8);
 
 // The fields of one data line: the texts before each '#'. Text after the last '#' is dropped.
+// The reader splits its lines by the same rule, in the same code.
 QStringList SplitFields(const QString& line);
 
 // The position of the first element with the given directory number and identifier.
-// Raises AppError when id is 0 or no element matches.
+// Raises AppError when id is 0 or no element matches. The reader's own look-ups are this one.
 int FindRefItem(const TRefItemList& list, int refBook, int id);
 
 // Empties a list of records.

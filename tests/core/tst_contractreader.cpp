@@ -33,6 +33,16 @@ QString header(const QString& tail = QStringLiteral("x#30#")) {
     return QStringLiteral("К-2023/15#01.02.2023#31.12.2023#2#10#x#ПР-7#Поставка изделий#") + tail;
 }
 
+// A directory with a header section after it: a file with something to import.
+QStringList withHeader(const QStringList& directoryLines, int supplier = 10) {
+    return directoryLines +
+           QStringList{QStringLiteral("[CONTRACT]"),
+                       QStringLiteral("К-2023/15#01.02.2023#31.12.2023#2#%1#x#ПР-7#"
+                                      "Поставка изделий#")
+                           .arg(supplier),
+                       QStringLiteral("[/CONTRACT]")};
+}
+
 QStringList sections(const QStringList& positions, const QStringList& shares) {
     return directory() +
            QStringList{QStringLiteral("[CONTRACT]"), header(), QStringLiteral("[/CONTRACT]"),
@@ -124,7 +134,7 @@ private slots:
         const QString name = QStringLiteral("Ёлочные игрушки, ёмкость 5 л ©");
         QStringList lines = directory();
         lines.insert(1, element(3, 7, QStringLiteral("КОД-Ж"), name));
-        const ContractContent c = parse(lines);
+        const ContractContent c = parse(withHeader(lines));
         QCOMPARE(c.refItems.first().spr_naim, name);
         QCOMPARE(c.refItems.first().clf_code, QStringLiteral("КОД-Ж"));
     }
@@ -141,7 +151,8 @@ private slots:
     void organisationFields() {
         QFETCH(QString, line);
         QFETCH(bool, requisites);
-        const ContractContent c = parse({"[REFERENCEBOOKS]", line, "[/REFERENCEBOOKS]"});
+        const ContractContent c =
+            parse(withHeader({"[REFERENCEBOOKS]", line, "[/REFERENCEBOOKS]"}, 20));
         QCOMPARE(c.refItems.size(), 1);
         const TRefItem& r = c.refItems.first();
         QCOMPARE(r.refBook, 2);
@@ -299,7 +310,8 @@ private slots:
 
     // Without a header line the remark is the whole converted text.
     void noHeaderSection() {
-        const QStringList lines = directory();
+        const QStringList lines =
+            directory() + QStringList{"[CONTRACT2]", "1#3#100#4#1#1#Г#", "[/CONTRACT2]"};
         const ContractContent c = parse(lines);
         QCOMPARE(c.title.docno, QString());
         QCOMPARE(c.title.agent, 0);
@@ -308,7 +320,7 @@ private slots:
         QCOMPARE(c.title.dataend, kZeroDate);
         QCOMPARE(kZeroDate, QDate(1899, 12, 30));
         QCOMPARE(c.title.rem, CONTRACTS_GUID + "\r\n" + lines.join("\r\n") + "\r\n");
-        QVERIFY(c.items.isEmpty());
+        QCOMPARE(c.items.size(), 1);
     }
 
     // Several header lines: the last wins. Repeated elements are kept; lookups find the first.
@@ -525,9 +537,9 @@ private slots:
         } catch (const AppError& e) {
             QCOMPARE(e.message(), QStringLiteral("Файл не соответствует формату"));
         }
-        QVERIFY(fixture::write(path, contract(directory())));
+        QVERIFY(fixture::write(path, contract(withHeader(directory()))));
         QCOMPARE(LoadContractText(path, lines), CONTRACTS_GUID);
-        QCOMPARE(lines.size(), directory().size() + 1);
+        QCOMPARE(lines.size(), withHeader(directory()).size() + 1);
         QCOMPARE(lines[2], org(10, QStringLiteral("Поставщик")));
 
         ClearRecordList(ContDataList);
@@ -574,9 +586,10 @@ private slots:
         QFETCH(int, id);
         QFETCH(int, position);
         const TRefItemList list =
-            parse({"[REFERENCEBOOKS]", org(10, "a"), org(20, "b"), org(21, "c"), org(22, "d"),
-                   org(30, "e"), element(3, 100, "x", "first"), element(3, 100, "y", "2nd"),
-                   element(4, 100, "z", "unit"), "[/REFERENCEBOOKS]"})
+            parse(withHeader({"[REFERENCEBOOKS]", org(10, "a"), org(20, "b"), org(21, "c"),
+                              org(22, "d"), org(30, "e"), element(3, 100, "x", "first"),
+                              element(3, 100, "y", "2nd"), element(4, 100, "z", "unit"),
+                              "[/REFERENCEBOOKS]"}))
                 .refItems;
         if (position >= 0) {
             QCOMPARE(FindRefItem(list, refBook, id), position);
