@@ -699,6 +699,124 @@ private:
     std::vector<bool> m_isFirst; // the element is the first with its directory and identifier
 };
 
+// ---- code pages ---------------------------------------------------------------------------
+
+// How often each Russian letter occurs in Russian text, per mille, а to я (ё left out).
+constexpr double kLetterFrequency[32] = {
+    80.1, 15.9, 45.4, 17.0, 29.8, 84.5, 9.4, 16.5, 73.5, 12.1, 34.9, 44.0, 32.1, 67.0, 109.7, 28.1,
+    47.3, 54.7, 62.6, 26.2, 2.6,  9.7,  4.8, 14.4, 7.3,  3.6,  0.4,  19.0, 17.4, 3.2,  6.4,   20.1};
+
+// What the bytes 80..FF of a whole text say about its code page. Russian letters lie at C0..FF
+// in KOI8-R and in Windows-1251 alike, but small letters at C0..DF in the one and at E0..FF in
+// the other, and in another order: the same bytes read in the wrong code page give rare letters
+// and words whose capitals follow small letters.
+class CodePageEvidence {
+public:
+    CodePageEvidence(const Byte* begin, const Byte* end) : m_begin(begin), m_end(end) {
+        // Most of a file is ASCII: many bytes at a time, and the bytes above 7F among them
+        // one by one.
+        const Byte* p = begin;
+#ifdef __SSE2__
+        for (; end - p >= 16; p += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            for (auto high = unsigned(_mm_movemask_epi8(v)); high != 0; high &= high - 1)
+                ++m_counts[p[qCountTrailingZeroBits(high)]];
+        }
+#else
+        for (; end - p >= 8; p += 8) {
+            quint64 word;
+            std::memcpy(&word, p, 8);
+            if ((word & 0x8080808080808080ull) != 0) {
+                for (int k = 0; k < 8; ++k)
+                    ++m_counts[p[k]];
+            }
+        }
+#endif
+        for (; p != end; ++p)
+            ++m_counts[*p];
+    }
+
+    // Russian letters in UTF-8 (two bytes each) outnumber all other uses of the bytes 80..FF.
+    bool mostlyUtf8() const {
+        const qint64 high = count(0x80, 0xFF);
+        const qint64 letters = std::min(count(0xD0, 0xD3), count(0x80, 0xBF));
+        if (letters == 0 || 4 * letters <= high)
+            return false; // not even if every lead byte began a letter
+        return 4 * pairs().utf8Letters > high;
+    }
+
+    // The letters read as Windows-1251 make Russian text and read as KOI8-R do not: both their
+    // frequencies and their case pattern (more small letters than capitals, and capitals that
+    // start words rather than follow small letters) say so, over enough letters to tell.
+    bool windows1251() const {
+        constexpr qint64 kEnough = 32;
+        constexpr double kMargin = 0.2; // log-likelihood per letter
+        const qint64 letters = count(0xC0, 0xFF);
+        if (letters < kEnough || count(0xE0, 0xFF) <= count(0xC0, 0xDF))
+            return false;      // few letters, or most of them capitals as Windows-1251
+        double likelihood = 0; // of the letters as Windows-1251 over as KOI8-R
+        for (int b = 0xC0; b <= 0xFF; ++b)
+            likelihood += double(m_counts[std::size_t(b)]) * logRatios()[std::size_t(b - 0xC0)];
+        if (likelihood <= kMargin * double(letters))
+            return false;
+        // KOI8-R capitals lie at E0..FF, Windows-1251 capitals at C0..DF.
+        const Pairs& p = pairs();
+        return p.lowThenHigh > p.highThenLow;
+    }
+
+private:
+    // Neighbouring bytes, counted only for a text that the single bytes make suspect.
+    struct Pairs {
+        qint64 utf8Letters = 0; // D0..D3 followed by 80..BF
+        qint64 lowThenHigh = 0; // C0..DF followed by E0..FF
+        qint64 highThenLow = 0; // E0..FF followed by C0..DF
+    };
+
+    const Pairs& pairs() const {
+        if (!m_pairs) {
+            Pairs counted;
+            Byte previous = 0;
+            for (const Byte* p = m_begin; p != m_end; previous = *p++) {
+                const Byte b = *p;
+                counted.utf8Letters +=
+                    previous >= 0xD0 && previous <= 0xD3 && b >= 0x80 && b <= 0xBF;
+                counted.lowThenHigh += previous >= 0xC0 && previous <= 0xDF && b >= 0xE0;
+                counted.highThenLow += previous >= 0xE0 && b >= 0xC0 && b <= 0xDF;
+            }
+            m_pairs = counted;
+        }
+        return *m_pairs;
+    }
+
+    qint64 count(int from, int to) const {
+        qint64 n = 0;
+        for (int b = from; b <= to; ++b)
+            n += m_counts[std::size_t(b)];
+        return n;
+    }
+
+    // For each byte C0..FF: log(frequency of its letter in Windows-1251) minus log(frequency
+    // of its letter in KOI8-R).
+    static const std::array<double, 64>& logRatios() {
+        static const std::array<double, 64> ratios = [] {
+            std::array<double, 64> r{};
+            for (int b = 0xC0; b <= 0xFF; ++b) {
+                const int windows = (b - 0xC0) & 31;
+                const int koi8 = (ConvertKoi8Byte(Byte(b)) - 0xC0) & 31;
+                r[std::size_t(b - 0xC0)] =
+                    std::log(kLetterFrequency[windows]) - std::log(kLetterFrequency[koi8]);
+            }
+            return r;
+        }();
+        return ratios;
+    }
+
+    const Byte* m_begin;
+    const Byte* m_end;
+    std::array<quint32, 256> m_counts{}; // exact for 80..FF
+    mutable std::optional<Pairs> m_pairs;
+};
+
 // ---- the parser ---------------------------------------------------------------------------
 
 class Parser {
@@ -980,9 +1098,13 @@ std::pair<const Byte*, const Byte*> textOf(const QByteArray& bytes) {
 // Parses the raw bytes of a whole file.
 ContractContent parseBytes(const QByteArray& bytes, const Regional& regional) {
     const auto [begin, end] = textOf(bytes);
-    if (isUtf8Cyrillic(begin, end))
+    const CodePageEvidence evidence(begin, end);
+    if (isUtf8Cyrillic(begin, end) || evidence.mostlyUtf8())
         fail(QStringLiteral("Файл в кодировке UTF-8"),
              QStringLiteral("файл в кодировке UTF-8, ожидается KOI8-R"));
+    if (evidence.windows1251())
+        fail(QStringLiteral("Файл в кодировке Windows-1251"),
+             QStringLiteral("файл, по-видимому, в кодировке Windows-1251, ожидается KOI8-R"));
     QString identifier;
     try {
         identifier = checkIdentifierLine(begin, end, koi8Tables());

@@ -571,6 +571,75 @@ private slots:
         QCOMPARE(c.items[2].comment, QStringLiteral("Упаковка по 250 г"));
     }
 
+    // The code page is told by the letters of the whole file: their frequencies and their case
+    // pattern. KOI8-R reads, Windows-1251 and UTF-8 are refused, a mixed file goes by what most
+    // of it is, and a file with too few letters to tell reads as KOI8-R, as before.
+    void codePages_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("cause"); // empty: reads
+        QTest::addColumn<int>("items");     // item lines read
+        QFile f(QStringLiteral(TARVIK_SOURCE_DIR "/samples/contract-2026-0041.dat"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray koi8 = f.readAll();
+        // The sample with every line in one code page and the lines in `others` in another.
+        auto mixed = [&](const char* most, const char* rest, QList<int> others) {
+            QList<QByteArray> lines = koi8.split('\n');
+            for (int i = 0; i < lines.size(); ++i) {
+                const char* to = others.contains(i) ? rest : most;
+                if (qstrcmp(to, "KOI8-R") != 0)
+                    lines[i] = fixture::iconvert(lines[i], to, "KOI8-R");
+            }
+            return lines.join('\n');
+        };
+        // The sample with all its Russian letters capitals, or all small.
+        auto oneCase = [&](bool capitals) {
+            QString text = QString::fromUtf8(fixture::iconvert(koi8, "UTF-8", "KOI8-R"));
+            for (QChar& c : text) {
+                if (c.script() == QChar::Script_Cyrillic)
+                    c = capitals ? c.toUpper() : c.toLower();
+            }
+            return fixture::koi8(text);
+        };
+        const QString windows = "файл, по-видимому, в кодировке Windows-1251, ожидается KOI8-R.";
+        const QString utf8 = "файл в кодировке UTF-8, ожидается KOI8-R.";
+        // Lines 6 and 29 (from 0): an organisation and a position with a comment.
+        QTest::newRow("KOI8-R") << koi8 << "" << 16;
+        QTest::newRow("KOI8-R, capitals only") << oneCase(true) << "" << 16;
+        QTest::newRow("KOI8-R, small letters only") << oneCase(false) << "" << 16;
+        QTest::newRow("Windows-1251")
+            << fixture::iconvert(koi8, "CP1251", "KOI8-R") << windows << -1;
+        QTest::newRow("UTF-8") << fixture::iconvert(koi8, "UTF-8", "KOI8-R") << utf8 << -1;
+        QTest::newRow("KOI8-R, two lines in Windows-1251")
+            << mixed("KOI8-R", "CP1251", {6, 29}) << "" << 16;
+        QTest::newRow("Windows-1251, two lines in KOI8-R")
+            << mixed("CP1251", "KOI8-R", {6, 29}) << windows << -1;
+        QTest::newRow("KOI8-R, two lines in UTF-8")
+            << mixed("KOI8-R", "UTF-8", {6, 29}) << "" << 16;
+        QTest::newRow("UTF-8, two lines in KOI8-R")
+            << mixed("UTF-8", "KOI8-R", {6, 29}) << utf8 << -1;
+        QTest::newRow("Windows-1251, a small contract")
+            << fixture::iconvert(contract(sections({"1#3#100#4#1#1#Г#"}, {})), "CP1251", "KOI8-R")
+            << windows << -1;
+        QTest::newRow("Windows-1251, too few letters to tell")
+            << fixture::iconvert(
+                   contract({"[REFERENCEBOOKS]", element(2, 10, "1", "Москва"), "[/REFERENCEBOOKS]",
+                             "[CONTRACT]", "К#01.02.2023#31.12.2023#2#10#x#ПР#r#", "[/CONTRACT]"}),
+                   "CP1251", "KOI8-R")
+            << "" << 0;
+    }
+    void codePages() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, cause);
+        QFETCH(int, items);
+        if (cause.isEmpty()) {
+            const ContractContent c = ParseContract(bytes);
+            QVERIFY(!c.title.docno.isEmpty());
+            QCOMPARE(c.items.size(), items);
+            return;
+        }
+        QCOMPARE(readError(bytes), kContractReadError + "\n" + cause);
+    }
+
     void findRefItem_data() {
         QTest::addColumn<int>("refBook");
         QTest::addColumn<int>("id");
