@@ -860,6 +860,11 @@ public:
                 fail(QStringLiteral("Раздел %1 не закрыт").arg(tagName(kTagOpen[s])),
                      QStringLiteral("раздел %1 не закрыт").arg(tagName(kTagOpen[s])));
         }
+        // A file cut right after its directory, or before it, would make an empty contract.
+        if (!m_headerRead && m_out.items.isEmpty())
+            fail(QStringLiteral("Файл не содержит ни шапки контракта, ни позиций"),
+                 QStringLiteral("нечего загружать: нет ни шапки [CONTRACT], ни одной позиции "
+                                "[CONTRACT2]"));
         // Without a header line the remark is the whole text, each line ending in CR LF.
         if (!m_headerRead)
             m_out.title.rem = wholeText(begin, end, m_t);

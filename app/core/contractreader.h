@@ -22,8 +22,8 @@ inline const QString CONTRACTS_GUID = QStringLiteral("{EAF475FC-EED1-4B3F-B659-A
 // The first line of the error every failed read reports. Its second line names the file and
 // the cause: "не существует", "слишком большой", "не в кодировке KOI8-R", "раздел [CONTRACT2]
 // не закрыт", "строка 12, поле 3: ...", "файл в кодировке UTF-8, ожидается KOI8-R", "файл,
-// по-видимому, в кодировке Windows-1251, ожидается KOI8-R"; it ends with a full stop, so that
-// the window and the command line show the same text.
+// по-видимому, в кодировке Windows-1251, ожидается KOI8-R", "нечего загружать: ..."; it ends
+// with a full stop, so that the window and the command line show the same text.
 inline const QString kContractReadError =
     QStringLiteral("Файл содержит не корректные данные или поврежден!");
 
@@ -116,9 +116,9 @@ struct ContractContent {
 
 // Reads the file into RefItemList, ContTitle and ContDataList. Any failure raises AppError
 // with kContractReadError and its cause and leaves the three results as they were. Refused
-// besides what the format forbids: a file that ends inside a section (cut short), and one whose
+// besides what the format forbids: a file that ends inside a section (cut short); one whose
 // Russian letters are in UTF-8 or Windows-1251 (saved again by an editor), as the letters of
-// the whole file tell.
+// the whole file tell; and one with nothing to import, neither a header line nor a position.
 void ReadContractFile(const QString& fileName, const Regional& regional = Regional::current());
 
 // Reads a contract file without touching the shared results. Raises AppError with

@@ -222,6 +222,8 @@ private slots:
         }
         QStringList lines = directory();
         lines.insert(lines.size() - 1, org(22, QStringLiteral("Получатель В, новый адрес")));
+        lines +=
+            {"[CONTRACT]", "К-16#01.03.2023#31.12.2023#2#10#x#ПР-8#Без позиций#", "[/CONTRACT]"};
         const ContractContent c = ParseContract(contract(lines));
         {
             Session s(m_path);

@@ -571,6 +571,38 @@ private slots:
         QCOMPARE(c.items[2].comment, QStringLiteral("Упаковка по 250 г"));
     }
 
+    // A file with neither a header line nor a position is refused: it would make an empty
+    // contract dated 30.12.1899. A header alone, or positions alone, still read.
+    void nothingToImport_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("cut after the identifier") << contract({}) << true;
+        QTest::newRow("cut after the directory") << contract(directory()) << true;
+        QTest::newRow("empty header section")
+            << contract(directory() + QStringList{"[CONTRACT]", "[/CONTRACT]"}) << true;
+        QTest::newRow("shares of no position")
+            << contract(directory() +
+                        QStringList{"[CONTRACT3]", "1#2#20#01.04.2023#1#2#", "[/CONTRACT3]"})
+            << true;
+        QTest::newRow("a header, no positions") << contract(withHeader(directory())) << false;
+        QTest::newRow("a position, no header")
+            << contract(directory() +
+                        QStringList{"[CONTRACT2]", "1#3#100#4#1#1#Г#", "[/CONTRACT2]"})
+            << false;
+    }
+    void nothingToImport() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, refused);
+        const QString message = readError(bytes);
+        if (refused) {
+            QCOMPARE(message, kContractReadError +
+                                  "\nнечего загружать: нет ни шапки [CONTRACT], ни одной позиции "
+                                  "[CONTRACT2].");
+        } else {
+            QCOMPARE(message, QStringLiteral("<no error>"));
+        }
+    }
+
     // The code page is told by the letters of the whole file: their frequencies and their case
     // pattern. KOI8-R reads, Windows-1251 and UTF-8 are refused, a mixed file goes by what most
     // of it is, and a file with too few letters to tell reads as KOI8-R, as before.
