@@ -928,6 +928,7 @@ private:
             int f = 5;
             for (QString* field : requisites)
                 *field = l.str(f++);
+            r.hasRequisites = true;
         }
         m_refs.added();
     }

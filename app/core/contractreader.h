@@ -34,7 +34,7 @@ inline constexpr QDate kZeroDate = QDate::fromJulianDay(2415019); // 30.12.1899
 constexpr qint64 kMaxContractFileSize = 32 * 1024 * 1024;
 
 // One element of the file's directory. Directory 2 holds organisations; only they carry the
-// requisites (full_naim .. recv_code).
+// requisites (full_naim .. recv_code), and only on a line of 20 fields or more.
 struct TRefItem {
     int refBook = 0;
     int id = 0;
@@ -56,6 +56,9 @@ struct TRefItem {
     QString station_code;
     QString rlw_name;
     QString recv_code;
+    // The line carried the requisites. Without them they are empty here, which says nothing
+    // about the organisation: the import keeps the stored ones.
+    bool hasRequisites = false;
 };
 Q_DECLARE_TYPEINFO(TRefItem, Q_RELOCATABLE_TYPE);
 

@@ -155,6 +155,7 @@ private slots:
             parse(withHeader({"[REFERENCEBOOKS]", line, "[/REFERENCEBOOKS]"}, 20));
         QCOMPARE(c.refItems.size(), 1);
         const TRefItem& r = c.refItems.first();
+        QCOMPARE(r.hasRequisites, requisites);
         QCOMPARE(r.refBook, 2);
         QCOMPARE(r.id, 20);
         QCOMPARE(r.clf_code, QStringLiteral("ОКПО20"));
