@@ -5,8 +5,9 @@ namespace Catalogue {
 namespace {
 
 // QString() would bind NULL; text columns get empty strings instead.
-QString text(const QString& s) {
-    return s.isNull() ? QStringLiteral("") : s;
+const QString& text(const QString& s) {
+    static const QString empty = QStringLiteral("");
+    return s.isNull() ? empty : s;
 }
 
 FbParam& param(FbQuery& q, const char* name) {

@@ -143,11 +143,12 @@ private:
 // A named parameter; holds a value until the query's SQL changes or it is cleared.
 class FbParam {
 public:
-    void setInteger(qint64 v) { m_value = QVariant::fromValue(v); }
-    void setString(const QString& v) { m_value = v; }
-    void setDouble(double v) { m_value = v; }
-    void setDate(const QDate& v) { m_value = v; }
-    void setDateTime(const QDateTime& v) { m_value = v; }
+    // A value of the type the parameter holds already replaces it in place.
+    void setInteger(qint64 v) { m_value.setValue(v); }
+    void setString(const QString& v) { m_value.setValue(v); }
+    void setDouble(double v) { m_value.setValue(v); }
+    void setDate(const QDate& v) { m_value.setValue(v); }
+    void setDateTime(const QDateTime& v) { m_value.setValue(v); }
     void setValue(const QVariant& v) { m_value = v; }
     void clear() { m_value = QVariant(); }
     const QVariant& value() const { return m_value; }
