@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QtAlgorithms>
 
 #include <algorithm>
 #include <array>
@@ -552,14 +553,14 @@ private:
 
 // The first position stored under each key: small keys in a plain array when one is asked for
 // (position numbers run 1, 2, 3...), the others in a table with open addressing and linear
-// probing, doubled before it is half full.
+// probing, doubled before it is three quarters full.
 class FirstPositions {
 public:
     // Room for n keys, and keys below `dense` in the plain array.
     void reserve(std::size_t n, std::size_t dense = 0) {
         if (dense > m_dense.size())
             m_dense.resize(dense, -1);
-        while (2 * (m_used + n) > m_slots.size())
+        while (full(m_used + n))
             grow();
     }
 
@@ -571,7 +572,7 @@ public:
             m_dense[std::size_t(key)] = position;
             return true;
         }
-        if (2 * (m_used + 1) > m_slots.size())
+        if (full(m_used + 1))
             grow();
         Slot& s = m_slots[indexOf(key)];
         if (s.position >= 0)
@@ -594,9 +595,16 @@ private:
         qsizetype position = -1;
     };
 
+    // Keys that differ only in their two lowest bits (identifiers 100, 101, 102, 103) share a
+    // group of four neighbouring slots, so that elements read in order are stored and found
+    // in order; the groups are spread by Fibonacci hashing.
+    // At most three slots in four are used.
+    bool full(std::size_t keys) const { return 4 * keys > 3 * m_slots.size(); }
+
     std::size_t indexOf(quint64 key) const {
         const std::size_t mask = m_slots.size() - 1;
-        std::size_t i = std::size_t((key * 0x9E3779B97F4A7C15ull) >> m_shift) & mask;
+        const auto group = std::size_t(((key >> 2) * 0x9E3779B97F4A7C15ull) >> (m_shift + 2));
+        std::size_t i = (group << 2 | std::size_t(key & 3)) & mask;
         while (m_slots[i].position >= 0 && m_slots[i].key != key)
             i = (i + 1) & mask;
         return i;
@@ -873,9 +881,10 @@ public:
 
 private:
     // Makes room for what a directory or positions section that opens at `from` will add, so
-    // that the lists and the indexes are not copied as they grow: one record for each of its
-    // lines up to its closing tag (as the file's own bytes spell it). Copies for further
-    // recipients are appended as they come.
+    // that the lists and the indexes are not copied as they grow: one element for each line of
+    // the directory up to its closing tag (as the file's own bytes spell it), and one record
+    // for each line from the positions to the end of the file, since the distribution adds
+    // copies of them. Room that stays unused is never touched, so it takes no memory.
     void expect(Section section, const Byte* from, const Byte* end) {
         if (section != RefBooks && section != Positions)
             return;
@@ -887,7 +896,7 @@ private:
             m_refs.reserve(std::size_t(n));
         } else {
             if (m_out.items.isEmpty())
-                m_out.items.reserve(n);
+                m_out.items.reserve(countLines(rest));
             m_positions.reserve(std::size_t(n), std::size_t(2 * n + 64));
         }
     }
@@ -896,9 +905,17 @@ private:
     static qsizetype countLines(std::string_view text) {
         for (const char lineBreak : {'\n', '\r'}) {
             qsizetype n = 0;
-            for (std::size_t at = text.find(lineBreak); at != std::string_view::npos;
-                 at = text.find(lineBreak, at + 1))
-                ++n;
+            const char* p = text.data();
+            const char* const end = p + text.size();
+#ifdef __SSE2__
+            const __m128i wanted = _mm_set1_epi8(lineBreak);
+            for (; end - p >= 16; p += 16) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                n += qPopulationCount(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, wanted))));
+            }
+#endif
+            for (; p != end; ++p)
+                n += *p == lineBreak;
             if (n > 0)
                 return n;
         }
