@@ -881,45 +881,54 @@ public:
 
 private:
     // Makes room for what a directory or positions section that opens at `from` will add, so
-    // that the lists and the indexes are not copied as they grow: one element for each line of
-    // the directory up to its closing tag (as the file's own bytes spell it), and one record
-    // for each line from the positions to the end of the file, since the distribution adds
-    // copies of them. Room that stays unused is never touched, so it takes no memory.
+    // that the lists and the indexes are not copied as they grow: an element for each line of
+    // the directory up to its closing tag (as the file's own bytes spell it), and a record for
+    // each line from the positions to the end of the file, since the distribution adds copies
+    // of them. Room that stays unused is never touched, so it takes no memory.
     void expect(Section section, const Byte* from, const Byte* end) {
         if (section != RefBooks && section != Positions)
             return;
         const std::string_view rest(reinterpret_cast<const char*>(from), std::size_t(end - from));
-        const qsizetype n = countLines(rest.substr(0, rest.find(kTagClose[section])));
+        const std::string_view own = rest.substr(0, rest.find(kTagClose[section]));
         if (section == RefBooks) {
+            const qsizetype n = recordsAtMost(own, 5);
             if (m_out.refItems.isEmpty())
                 m_out.refItems.reserve(n);
             m_refs.reserve(std::size_t(n));
         } else {
+            const qsizetype n = recordsAtMost(own, 7);
             if (m_out.items.isEmpty())
-                m_out.items.reserve(countLines(rest));
+                m_out.items.reserve(recordsAtMost(rest, 6));
             m_positions.reserve(std::size_t(n), std::size_t(2 * n + 64));
         }
     }
 
-    // The number of line breaks in a text: of its LF, or of its CR where it has no LF.
-    static qsizetype countLines(std::string_view text) {
-        for (const char lineBreak : {'\n', '\r'}) {
-            qsizetype n = 0;
-            const char* p = text.data();
-            const char* const end = p + text.size();
+    // How many lines of a text can hold `fields` fields each: no more than it has lines (its
+    // LF, or its CR where it has no LF, and a last line without either), nor than its '#'
+    // allow, nor kMostReserved; a larger file lets its lists grow as they are filled.
+    static qsizetype recordsAtMost(std::string_view text, int fields) {
+        constexpr qsizetype kMostReserved = 1 << 20;
+        qsizetype lf = 0, cr = 0, hashes = 0;
+        const char* p = text.data();
+        const char* const end = p + text.size();
 #ifdef __SSE2__
-            const __m128i wanted = _mm_set1_epi8(lineBreak);
-            for (; end - p >= 16; p += 16) {
-                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-                n += qPopulationCount(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, wanted))));
-            }
-#endif
-            for (; p != end; ++p)
-                n += *p == lineBreak;
-            if (n > 0)
-                return n;
+        for (; end - p >= 16; p += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            auto count = [&](char c) {
+                return qPopulationCount(
+                    unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c)))));
+            };
+            lf += count('\n');
+            cr += count('\r');
+            hashes += count('#');
         }
-        return 0;
+#endif
+        for (; p != end; ++p) {
+            lf += *p == '\n';
+            cr += *p == '\r';
+            hashes += *p == '#';
+        }
+        return std::min({(lf > 0 ? lf : cr) + 1, hashes / fields, kMostReserved});
     }
 
     // Section tags are looked for in the converted line, as the format says.
