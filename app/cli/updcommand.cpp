@@ -88,11 +88,11 @@ int cmdUpd(const QStringList& args) {
         extra.signerName = given.signerName;
         extra.function = function.value_or(Docs::defaultUpdFunction(shipment.input.values.nds));
         const Docs::UpdFile file = Docs::Upd(shipment.input, shipment.items, extra);
-        const QString path = Docs::writeUpd(file, out);
-        // What was typed once is there for the next time, here and in the window.
+        // What a document accepted is there for the next time, here and in the window.
         if (given.edoSender != stored.edoSender || given.edoRecipient != stored.edoRecipient ||
             given.signerName != stored.signerName || given.signerPosition != stored.signerPosition)
             UpdValues::save(c, parties.payerId, given);
+        const QString path = Docs::writeUpd(file, out);
         for (const QString& note : file.notes)
             printError(note);
         Cli::out() << path << QLatin1Char('\n')
