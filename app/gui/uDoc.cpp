@@ -385,24 +385,25 @@ void TDoc::Button2Click() {
     in.type = cbNaklChoose->findText(cbNaklChoose->currentText(), Qt::MatchExactly);
     in.values = m_values;
 
-    // A long waybill keeps the window alive and shows how far it has got; the 1-T shows it
-    // from the start, as its form asks.
-    QProgressDialog progress(QStringLiteral("Подготовка накладной..."), QStringLiteral("Отмена"), 0,
-                             0, this);
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(in.type == Docs::OneT ? 0 : 1000);
-    m_printer.onProgress = [&progress](int sheets) {
-        progress.setLabelText(QStringLiteral("Подготовка накладной: лист %1").arg(sheets));
-        progress.setValue(0);
-        QApplication::processEvents();
-        return !progress.wasCanceled();
-    };
-    Forms::Report* report = m_printer.print(in, ContDataList);
-    m_printer.onProgress = nullptr;
-    progress.reset();
+    const Forms::Report* report = nullptr;
+    {
+        // A long waybill keeps the window alive and shows how far it has got; the 1-T shows it
+        // from the start, as its form asks. The box and its callback end with the print.
+        QProgressDialog progress(QStringLiteral("Подготовка накладной..."),
+                                 QStringLiteral("Отмена"), 0, 0, this);
+        progress.setWindowModality(Qt::WindowModal);
+        progress.setMinimumDuration(in.type == Docs::OneT ? 0 : 1000);
+        report = m_printer.print(in, ContDataList, [&progress](int sheets) {
+            progress.setLabelText(QStringLiteral("Подготовка накладной: лист %1").arg(sheets));
+            progress.setValue(0);
+            QApplication::processEvents();
+            return !progress.wasCanceled();
+        });
+    }
     if (!report)
         return;
-    Forms::showReport(*report, this, Docs::checkedNote(m_printer.symbolsChecked()));
+    // What the print prepared and read back is what the preview shows, saves and prints.
+    Forms::showPrepared(report->prepared(), this, Docs::checkedNote(m_printer.symbolsChecked()));
 }
 
 void TDoc::Button1Click() {

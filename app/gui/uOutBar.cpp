@@ -351,5 +351,6 @@ void TOutBar::printLabel(Docs::LabelKind kind, const Forms::Report& design) {
     if (!label.warnings.isEmpty())
         QMessageBox::warning(this, ErrorBox::applicationTitle(),
                              label.warnings.join(QLatin1Char('\n')));
-    Forms::showReport(label.report, this, Docs::checkedNote(label.checked));
+    // The label as prepared and read back: the preview prepares nothing again.
+    Forms::showPrepared(label.report.prepared(), this, Docs::checkedNote(label.checked));
 }
