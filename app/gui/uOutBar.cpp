@@ -316,7 +316,7 @@ void TOutBar::DrawGrid1SetEditText(int ACol, int ARow, const QString& Value) {
     if (ACol != 5 || ARow < 1 || ARow > ContDataList.size())
         return;
     // Text that is not a number is passed over without a word.
-    if (Labels::setPerPackage(ContDataList[ARow - 1], Value))
+    if (Labels::setPerPackage(ContDataList[ARow - 1], Value) == ItemGrid::Entry::Taken)
         m_items->rowChanged(ARow - 1);
 }
 
