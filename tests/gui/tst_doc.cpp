@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -161,6 +162,8 @@ private slots:
     void serialRowsFromTheGrid();
     void serialEmptyRowsAskFirst();
     void serialCutAtTwentyCharacters();
+    void serialAfterTwentyFiveCharacters();
+    void serialPastedList();
     void serialLoweredQuantityAndCancel();
 };
 
@@ -715,6 +718,86 @@ void TestDoc::serialCutAtTwentyCharacters() {
     dlg->show();
     QVERIFY(!dlg->SerialTooLong);
     dlg->Button2->click();
+}
+
+// The dialog after a 25-character serial: the cell holds 20, the next cell takes typing.
+void TestDoc::serialAfterTwentyFiveCharacters() {
+    openDoc();
+    ContDataList[0].factQuant = 3;
+    TfrmSerialNum* dlg = forms().frmSerialNum;
+    dlg->SerialCount = 3;
+    dlg->SerialRowIndex = 0;
+    dlg->show();
+    QVERIFY(QTest::qWaitForWindowActive(dlg));
+    for (QChar ch : QStringLiteral("SERIAL-0123456789-ABCDE"))
+        type(ch);
+    type('F');
+    type('G');
+    QCOMPARE(dlg->cell(1, 0), QStringLiteral("SERIAL-0123456789-AB"));
+    key(Qt::Key_Return);
+    for (QChar ch : QStringLiteral("SN-2"))
+        type(ch);
+    key(Qt::Key_Return);
+    QCOMPARE(dlg->cell(1, 1), QStringLiteral("SN-2"));
+    {
+        ModalAnswerer answer([&](QWidget* w) {
+            if (w == forms().dlgInpFin)
+                forms().dlgInpFin->CancelBtn->click();
+        });
+        dlg->Button1->click(); // row 3 is empty: "Нет" stores the two
+    }
+    QVERIFY(!dlg->isVisible());
+    QCOMPARE(ContDataList[0].serials, QStringLiteral("SERIAL-0123456789-AB;SN-2;"));
+}
+
+// A list pasted into a cell fills that row and the rows below, each through the same filter.
+void TestDoc::serialPastedList() {
+    openDoc();
+    ContDataList[0].factQuant = 4;
+    TfrmSerialNum* dlg = forms().frmSerialNum;
+    dlg->SerialCount = 4;
+    dlg->SerialRowIndex = 0;
+    dlg->show();
+    QVERIFY(QTest::qWaitForWindowActive(dlg));
+    // Whose numbers and how many.
+    QVERIFY2(dlg->itemLabel->text().contains(QStringLiteral("Товар 1")),
+             qPrintable(dlg->itemLabel->text()));
+    QVERIFY2(dlg->itemLabel->text().contains(QStringLiteral("4")),
+             qPrintable(dlg->itemLabel->text()));
+    // Ctrl+V on row 2, no editor open: a copied column of three numbers.
+    QApplication::clipboard()->setText(
+        QStringLiteral("SN-1\r\nSN;2\r\nЖSN-3-0123456789ABCDEF\r\n"));
+    dlg->StringGrid1->setCurrentIndex(dlg->StringGrid1->model()->index(1, 1));
+    key(Qt::Key_V, QString(), Qt::ControlModifier);
+    QCOMPARE(dlg->cell(1, 0), QString());
+    QCOMPARE(dlg->cell(1, 1), QStringLiteral("SN-1"));
+    QCOMPARE(dlg->cell(1, 2), QStringLiteral("SN2"));
+    QCOMPARE(dlg->cell(1, 3), QStringLiteral("SN-3-0123456789ABCDE"));
+    QVERIFY(!dlg->SerialTooLong);
+    key(Qt::Key_Return);
+    // Into an open editor on row 1: more lines than rows are told of, the rest left out.
+    dlg->StringGrid1->setCurrentIndex(dlg->StringGrid1->model()->index(0, 1));
+    key(Qt::Key_F2);
+    QVERIFY(dlg->StringGrid1->editor());
+    QStringList told;
+    {
+        ModalAnswerer answer([&](QWidget* w) {
+            if (auto* box = qobject_cast<QMessageBox*>(w)) {
+                told << box->text();
+                box->accept();
+            }
+        });
+        QApplication::clipboard()->setText(QStringLiteral("A\nB\nC\nD\nE"));
+        key(Qt::Key_V, QString(), Qt::ControlModifier);
+        QTRY_COMPARE(told.size(), 1);
+    }
+    QCOMPARE(told, QStringList{QStringLiteral(
+                       "Вставлено номеров: 4 из 5: для остальных нет строк (номеров всего 4).")});
+    QCOMPARE(dlg->cell(1, 0), QStringLiteral("A"));
+    QCOMPARE(dlg->cell(1, 3), QStringLiteral("D"));
+    dlg->Button1->click();
+    QVERIFY(!dlg->isVisible());
+    QCOMPARE(ContDataList[0].serials, QStringLiteral("A;B;C;D;"));
 }
 
 void TestDoc::serialLoweredQuantityAndCancel() {
