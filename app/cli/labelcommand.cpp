@@ -21,15 +21,20 @@ const QString kUsage = QStringLiteral(
     "Использование: tarvik label [--db FILE] --contract N --recipient ID --row R|all "
     "--per-package КОЛ|СТРОКА=КОЛ --kind transport|consumer --out ФАЙЛ.pdf|ФАЙЛ.png");
 
-// The per-package quantity as typed in the window's column 5; a point is taken for the
-// decimal separator too. Text that is not a number is an error here, not passed over.
+// The per-package quantity as typed in the window's column 5 (a decimal comma or a dot). Text
+// that is not a number, or a number the label cannot show, is an error here, not passed over.
 void applyPerPackage(TContData& record, const QString& text, int row) {
-    QString t = text.trimmed();
-    t.replace(QLatin1Char('.'), Regional::current().decimalSeparator);
-    if (!Labels::setPerPackage(record, t))
+    const ItemGrid::Entry entry = Labels::setPerPackage(record, text);
+    if (entry == ItemGrid::Entry::NotANumber)
         throw AppError(QStringLiteral("Количество в упаковке для строки %1 не является числом: %2")
                            .arg(row)
                            .arg(text));
+    if (entry == ItemGrid::Entry::Unshowable)
+        throw AppError(QStringLiteral("Количество в упаковке для строки %1 не принято: %2; "
+                                      "числа пишутся без порядка, не более чем 15 значащими "
+                                      "цифрами: %3 (это относится и к сумме)")
+                           .arg(row)
+                           .arg(text, ItemGrid::showableRange()));
 }
 
 // "ROW=QTY" entries, several to an option or the option repeated.

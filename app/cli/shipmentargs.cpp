@@ -32,20 +32,20 @@ QMap<int, QString> rowValuesOf(const Args& a, const QString& option, int rows) {
     return out;
 }
 
-// A number as typed: a decimal comma or a dot.
-QString typedNumber(const QString& text) {
-    QString t = text.trimmed();
-    t.replace(QLatin1Char('.'), Regional::current().decimalSeparator);
-    t.replace(QLatin1Char(','), Regional::current().decimalSeparator);
-    return t;
-}
-
+// A value as if typed into the row's cell: a number takes a decimal comma or a dot.
 void typeInto(TContData& d, int row, int column, const QString& text, const char* what) {
-    const QString typed = column == Waybill::ColVidup ? text : typedNumber(text);
-    if (!Waybill::setEditText(d, column, typed))
+    const ItemGrid::Entry entry = Waybill::setEditText(d, column, text);
+    if (entry == ItemGrid::Entry::NotANumber)
         throw AppError(QStringLiteral("Строка %1: %2 «%3» не число")
                            .arg(row)
                            .arg(QString::fromUtf8(what), text));
+    if (entry == ItemGrid::Entry::Unshowable)
+        throw AppError(QStringLiteral("Строка %1, %2: «%3» не принято: в накладной числа "
+                                      "пишутся без порядка, не более чем 15 значащими цифрами; "
+                                      "%4 (это относится и к вычисленным по ним сумме и "
+                                      "количеству мест)")
+                           .arg(row)
+                           .arg(QString::fromUtf8(what), text, ItemGrid::showableRange()));
 }
 
 void storeSerials(TContData& d, int row, const QString& text) {

@@ -134,7 +134,12 @@ void WaybillPrinter::frBarCodeManualBuild(Forms::ReportBuilder& b) {
 }
 
 void WaybillPrinter::prepare(Forms::Report& report) {
-    report.onProgress = onProgress;
+    // The report calls the progress of this preparation only.
+    struct Installed {
+        Forms::Report& report;
+        ~Installed() { report.onProgress = nullptr; }
+    } installed{report};
+    report.onProgress = m_progress;
     report.prepare();
 }
 
@@ -184,9 +189,15 @@ Forms::Report* WaybillPrinter::printTable(Forms::Report& report, int keptPages, 
     return &report;
 }
 
-Forms::Report* WaybillPrinter::print(const WaybillInput& input, const TContDataList& items) {
+Forms::Report* WaybillPrinter::print(const WaybillInput& input, const TContDataList& items,
+                                     const Progress& progress) {
     if (items.isEmpty())
         return nullptr;
+    struct Installed {
+        Progress& progress;
+        ~Installed() { progress = nullptr; }
+    } installed{m_progress};
+    m_progress = progress;
     setHeaderVariables(input);
     m_barcodes = BuildBarcodeChunks({input.rem, input.number, input.date}, items);
     m_settings.first = -1;

@@ -17,11 +17,6 @@
 #include <QToolBar>
 #include <QToolButton>
 
-QRect ShrinkRect(const QRect& rect, int margin) {
-    return QRect(QPoint(rect.left() + margin, rect.top() + margin),
-                 QPoint(rect.right() - margin, rect.bottom() - margin));
-}
-
 TMain::TMain(const QString& databaseName, QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("Main"));
     setWindowTitle(QStringLiteral("Тарвик 1.4"));

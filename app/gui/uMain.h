@@ -2,7 +2,6 @@
 #pragma once
 
 #include <QMainWindow>
-#include <QRect>
 
 class QTableView;
 class QToolBar;
@@ -70,6 +69,3 @@ private:
 
     Windows m_windows;
 };
-
-// A rectangle moved inwards by `margin` on all four sides.
-QRect ShrinkRect(const QRect& rect, int margin);

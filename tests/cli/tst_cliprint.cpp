@@ -130,6 +130,17 @@ private slots:
             << "Строка 1";
         QTest::newRow("no such row") << ok + QStringList{"--ship", "99=1"} << "нет строки 99";
         QTest::newRow("not a number") << ok + QStringList{"--ship", "1=много"} << "не число";
+        // Numbers the forms could only write with an exponent.
+        QTest::newRow("--ship 1e-320") << ok + QStringList{"--ship", "1=1e-320"}
+                                       << "Строка 1, количество: «1e-320» не принято";
+        QTest::newRow("--per-place 1e-300")
+            << ok + QStringList{"--ship", "1=1", "--per-place", "1=1e-300"}
+            << "Строка 1, количество в месте: «1e-300» не принято";
+        QTest::newRow("--gross 1e308") << ok + QStringList{"--gross", "1=1e308"}
+                                       << "Строка 1, масса брутто: «1e308» не принято";
+        QTest::newRow("--per-place giving 1E-6 places")
+            << ok + QStringList{"--ship", "1=1", "--per-place", "1=1000000"}
+            << "вычисленным по ним сумме и количеству мест";
         QTest::newRow("unknown type")
             << QStringList{"--type", "x", "--number", "1", "--out", "x.pdf"} << "--type";
         QTest::newRow("unknown file kind")

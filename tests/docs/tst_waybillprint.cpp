@@ -56,6 +56,8 @@ private slots:
     void nothingToPrint();
     void barcodeSheetsReadBack();
     void spoiledSymbolStopsThePrint();
+    void progressOnlyDuringThePrint_data();
+    void progressOnlyDuringThePrint();
 };
 
 void TestWaybillPrint::rowVariables_data() {
@@ -147,6 +149,47 @@ void TestWaybillPrint::spoiledSymbolStopsThePrint() {
     printer.symbolHook = nullptr;
     QVERIFY(printer.print(input(Docs::BarcodeOnly), shippedItems(40, 2)));
     QCOMPARE(printer.symbolsChecked(), int(printer.barcodes().BarcodeChunks.size()));
+}
+
+void TestWaybillPrint::progressOnlyDuringThePrint_data() {
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("TORG-12") << int(Docs::Torg12) << false;
+    QTest::newRow("1-T") << int(Docs::OneT) << false;
+    QTest::newRow("barcode sheet") << int(Docs::BarcodeOnly) << false;
+    QTest::newRow("TORG-12 cancelled") << int(Docs::Torg12) << true;
+    QTest::newRow("1-T cancelled") << int(Docs::OneT) << true;
+}
+
+// The progress a print is given is called while it prepares, and by nothing afterwards: not by
+// the report prepared once more, not after a cancelled print.
+void TestWaybillPrint::progressOnlyDuringThePrint() {
+    QFETCH(int, type);
+    QFETCH(bool, cancel);
+    const TContDataList items = shippedItems(60, 2);
+    Docs::WaybillPrinter printer;
+    int calls = 0;
+    Forms::Report* report = nullptr;
+    try {
+        report = printer.print(input(type), items, [&](int) {
+            ++calls;
+            return !cancel;
+        });
+        QVERIFY(!cancel);
+    } catch (const AppError& e) {
+        QVERIFY2(cancel, qPrintable(e.message()));
+        QVERIFY2(e.message().startsWith(QStringLiteral("Подготовка отчёта прервана")),
+                 qPrintable(e.message()));
+    }
+    QVERIFY(calls > 0);
+    for (Forms::Report* r : {&printer.frTorg12(), &printer.fr1T(), &printer.frBarCode()})
+        QVERIFY(!r->onProgress);
+    const int during = calls;
+    if (report)
+        report->prepare();
+    else
+        QCOMPARE(printer.frTorg12().pageCount(), 2); // nothing half-built stays
+    QCOMPARE(calls, during);
 }
 
 QTEST_MAIN(TestWaybillPrint)

@@ -13,6 +13,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QtTest/QtTest>
 
@@ -59,8 +60,8 @@ Shown print(TDoc* doc) {
         } else if (auto* box = qobject_cast<QMessageBox*>(w)) {
             s.error = box->text();
             box->accept();
-        } else if (auto* d = qobject_cast<QDialog*>(w)) {
-            d->reject();
+        } else if (auto* d = qobject_cast<QDialog*>(w); d && d != doc) {
+            d->reject(); // the waybill window itself stays open
         }
     });
     doc->Button2->click();
@@ -108,6 +109,55 @@ private slots:
         QVERIFY2(s.error.isEmpty(), qPrintable(s.error));
         QVERIFY2(s.preview.contains(QStringLiteral("Штрих-коды проверены: 1 из 1")),
                  qPrintable(s.preview));
+    }
+
+    // The preview after Печать stays the one usable window: 2 s on, with a real event loop, it is
+    // the active modal window, no progress box is over it, and Esc closes it. What it shows is
+    // the report the print prepared and read back.
+    void previewStaysUsable_data() { printsEachType_data(); }
+    void previewStaysUsable() {
+        QFETCH(QString, type);
+        // A waybill of two table sheets and more.
+        for (int i = 0; i < 40; ++i)
+            ContDataList << ContDataList.first();
+        m_doc->cbNaklChoose->setCurrentText(type);
+        QString modal;
+        QStringList progress;
+        bool closed = false;
+        std::size_t shownSheets = 0;
+        QTimer::singleShot(2000, [&] {
+            QWidget* w = QApplication::activeModalWidget();
+            modal = w ? QString::fromLatin1(w->metaObject()->className()) : QString();
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (qobject_cast<QProgressDialog*>(top) && top->isVisible())
+                    progress << top->windowTitle();
+            auto* preview = qobject_cast<Forms::PreviewDialog*>(w);
+            if (!preview)
+                return;
+            shownSheets = preview->report().sheets.size();
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyClick(focus && preview->isAncestorOf(focus) ? focus : preview,
+                            Qt::Key_Escape);
+            closed = !preview->isVisible();
+        });
+        // Whatever else comes up is closed, so that a failure cannot hang the test.
+        QTimer rescue;
+        QObject::connect(&rescue, &QTimer::timeout, [] {
+            if (QWidget* w = QApplication::activeModalWidget())
+                w->close();
+        });
+        rescue.start(8000);
+        m_doc->Button2->click();
+        QCOMPARE(modal, QStringLiteral("Forms::PreviewDialog"));
+        QCOMPARE(progress, QStringList());
+        QVERIFY(closed);
+        const int index = m_doc->cbNaklChoose->findText(type);
+        const Forms::Report* report = index == 0   ? &m_doc->printer().frTorg12()
+                                      : index == 1 ? &m_doc->printer().fr1T()
+                                                   : &m_doc->printer().frBarCode();
+        QCOMPARE(shownSheets, report->prepared().sheets.size());
+        QVERIFY(shownSheets >= 2);
+        QVERIFY(!report->onProgress);
     }
 
     void typedTypePrintsNothing() {

@@ -317,12 +317,12 @@ void TestMainWindow::recipientsAndEmptyContract() {
     QCOMPARE(recips, (QList<int>{0, 1, 2}));
     QCOMPARE(doc->ComboBox1->currentIndex(), 0);
 
-    // A contract with no lines: the loading fails with the list's index error, no window.
+    // A contract with no lines: a plain message, no window.
     m->DBGrid1->setCurrentIndex(m->DBGrid1->model()->index(1, 0));
     auto answer = ModalAnswerer::pressing(QMessageBox::Ok, seen);
     m->ToolButton2->click();
     QCOMPARE(seen->count, 1);
-    QVERIFY(seen->text.contains(QStringLiteral("(0)")));
+    QCOMPARE(seen->text, QStringLiteral("В контракте нет позиций для отгрузки."));
     QVERIFY(!doc->isVisible());
 }
 
