@@ -449,11 +449,23 @@ private:
             bottom = qMax(bottom, o.y + placed.back().h);
         }
         const int height = band.stretch ? bottom : band.height;
+        // The cells of a row end on the band's bottom. A cell that stands on another one (a
+        // heading above its sub-headings) keeps its height: stretched, it would cover the cell
+        // beneath and centre its text in the pair.
         if (band.stretch)
             for (Placed& p : placed)
-                if (p.object->stretch && p.object->y + p.h < height)
+                if (p.object->stretch && p.object->y + p.h < height &&
+                    !standsOnAnother(*p.object, band.objects))
                     p.h = height - p.object->y;
         return height;
+    }
+
+    // Whether another object of the band begins where `o` ends, below it.
+    static bool standsOnAnother(const FormObject& o, const std::vector<FormObject>& neighbours) {
+        for (const FormObject& n : neighbours)
+            if (&n != &o && n.y == o.y + o.h && n.x < o.x + o.w && n.x + n.w > o.x)
+                return true;
+        return false;
     }
 
     // `neighbours` are the objects of o's band or page and `bottom` the lowest edge it may

@@ -1,8 +1,10 @@
 // Preparation of small synthetic templates: bands, breaks, stretching, sums, formats, events.
 #include "core/apperror.h"
 #include "forms/fonts.h"
+#include "forms/renderer.h"
 #include "forms/report.h"
 
+#include "pdfwords.h"
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cmath>
@@ -121,6 +123,8 @@ private slots:
     void placement_data();
     void placement();
     void justified();
+    void verticalAlignment_data();
+    void verticalAlignment();
     void wrapUsesInnerGaps_data();
     void wrapUsesInnerGaps();
     void brokenTemplates_data();
@@ -587,6 +591,84 @@ void TestLayout::justified() {
     for (int i = 0; i < lineRight.size() - 1; ++i)
         QVERIFY(std::fabs(lineRight[i] - 158.0) < 0.01);
     QVERIFY(lineRight.last() < 158.0);
+}
+
+void TestLayout::verticalAlignment_data() {
+    QTest::addColumn<QString>("align");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<QString>("band");
+    QTest::addColumn<int>("height"); // the object's height as it prints
+    // A 48-unit cell, its text wrapped word by word. In a row that a neighbour of 6 lines
+    // stretches to 79 units (1 + 6 × 13), the cell reaches the row's bottom; standing on another
+    // cell, like a heading on its sub-headings, it keeps its own height.
+    for (const char* align : {"C/T", "C/M", "C/B"})
+        for (int lines = 1; lines <= 3; ++lines)
+            for (const auto& [band, height] :
+                 {std::pair{"not stretched", 48}, {"stretched", 79}, {"stands on a cell", 48}})
+                QTest::addRow("%s, %d line(s), %s", align, lines, band)
+                    << align << lines << band << height;
+}
+
+void TestLayout::verticalAlignment() {
+    QFETCH(QString, align);
+    QFETCH(int, lines);
+    QFETCH(QString, band);
+    QFETCH(int, height);
+    FontSpec f;
+    f.size = 8;
+    const QString word = QStringLiteral("пп");
+    // Wide enough for one word, too narrow for two.
+    const int w = int(std::ceil(textWidth(f, word + ' ' + word))) - 1;
+    const QString neighbour = band == QLatin1String("not stretched")
+                                  ? QStringLiteral("x")
+                                  : QStringList(6, QStringLiteral("ШШШШ")).join(' ');
+    const QString beneath =
+        band == QLatin1String("stands on a cell")
+            ? QStringLiteral(R"(, {"name": "under", "x": 20, "y": 58, "w": %1, "h": 16,
+                 "text": "1", "size": 8, "frame": "box", "stretch": true})")
+                  .arg(w)
+            : QString();
+    Variables vars;
+    Report r(oneBand(QStringLiteral(R"([
+        {"name": "m", "x": 20, "y": 10, "w": %1, "h": 48, "text": "%2", "size": 8,
+         "align": "%3", "frame": "box", "stretch": true, "wordWrap": true},
+        {"name": "n", "x": 100, "y": 10, "w": %4, "h": 48, "text": "%5", "size": 8,
+         "stretch": true, "wordWrap": true}%6])")
+                         .arg(w)
+                         .arg(QStringList(lines, word).join(' '), align)
+                         .arg(int(std::ceil(textWidth(f, QStringLiteral("ШШШШ")))) + 4)
+                         .arg(neighbour, beneath),
+                     true, 58),
+             &vars);
+    const Sheet& s = r.prepare().sheets.at(0);
+    // The box as it prints: its left side runs from the object's top to its bottom.
+    double boxBottom = 0;
+    for (const Primitive* p : items(s, Primitive::Type::Line))
+        if (p->line.x1() == 20 && p->line.x2() == 20 && p->line.y1() == 10)
+            boxBottom = p->line.y2();
+    QCOMPARE(boxBottom, 10.0 + height);
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath("align.pdf");
+    writePdf(r.prepared(), file);
+    QList<double> tops;
+    for (const PdfWord& pw : readPdfWords(file))
+        if (pw.text == word)
+            tops << pw.box.top();
+    QCOMPARE(tops.size(), lines);
+    // The block of wrapped lines, at the 13-unit pitch, within the height less the top gap.
+    const int pitch = 13;
+    double top = 10 + 1;
+    if (align.endsWith('M'))
+        top += (height - 1 - lines * pitch) / 2.0;
+    else if (align.endsWith('B'))
+        top += height - 1 - lines * pitch;
+    for (int k = 0; k < lines; ++k)
+        QVERIFY2(std::fabs(tops[k] - (top + k * pitch)) < 0.5,
+                 qPrintable(QStringLiteral("line %1 at %2, expected %3")
+                                .arg(k + 1)
+                                .arg(tops[k])
+                                .arg(top + k * pitch)));
 }
 
 void TestLayout::wrapUsesInnerGaps_data() {
