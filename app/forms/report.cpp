@@ -5,6 +5,7 @@
 #include "forms/code128.h"
 #include "forms/fonts.h"
 #include "forms/pdf417glyphs.h"
+#include "forms/textwrap.h"
 
 #include <QRegularExpression>
 #include <cmath>
@@ -166,37 +167,6 @@ bool isNumeric(const QVariant& v) {
     default:
         return false;
     }
-}
-
-QStringList wrapParagraph(const QString& text, const FontSpec& font, double width) {
-    QStringList out;
-    if (textWidth(font, text) <= width) {
-        out << text;
-        return out;
-    }
-    QString line;
-    const QStringList words = text.split(QLatin1Char(' '));
-    for (const QString& word : words) {
-        const QString candidate = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
-        if (textWidth(font, candidate) <= width || candidate.isEmpty()) {
-            line = candidate;
-            continue;
-        }
-        if (!line.isEmpty())
-            out << line;
-        // A word wider than the object is broken where it must be.
-        QString rest = word;
-        while (textWidth(font, rest) > width && rest.size() > 1) {
-            int n = rest.size() - 1;
-            while (n > 1 && textWidth(font, rest.left(n)) > width)
-                --n;
-            out << rest.left(n);
-            rest = rest.mid(n);
-        }
-        line = rest;
-    }
-    out << line;
-    return out;
 }
 
 } // namespace
