@@ -217,6 +217,7 @@ private:
         int x, h;
         QStringList lines;         // text lines after wrapping
         QList<bool> paragraphEnds; // per line: last line of its paragraph
+        QList<double> sizes;       // shrinking objects: each line's font size
         Pdf417Layout symbol;       // PDF417 objects: the rows' layout in the object's room
     };
 
@@ -442,7 +443,7 @@ private:
     // reach, in o's coordinates: they bound a symbol's room.
     Placed place(const FormObject& o, const std::vector<FormObject>& neighbours,
                  double bottom) const {
-        Placed p{&o, o.x, o.h, {}, {}, {}};
+        Placed p{&o, o.x, o.h, {}, {}, {}, {}};
         switch (o.placement) {
         case Placement::Stored:
             break;
@@ -473,6 +474,12 @@ private:
                         p.lines << para;
                     continue;
                 }
+                if (o.shrink) {
+                    p.lines << para;
+                    p.paragraphEnds << true;
+                    p.sizes << shrunkSize(o.font, para, o.w - 4);
+                    continue;
+                }
                 const QStringList wrapped =
                     o.wordWrap ? wrapParagraph(para, o.font, wrapWidth) : QStringList{para};
                 for (int i = 0; i < wrapped.size(); ++i) {
@@ -498,6 +505,23 @@ private:
         if (o.stretch && o.wordWrap)
             p.h = qMax(o.h, 1 + int(p.lines.size()) * linePitch(o.font, o.lineSpacing));
         return p;
+    }
+
+    // The largest size, in steps of 0.1 pt up to the font's own, at which `line` is no wider
+    // than `room`.
+    static double shrunkSize(const FontSpec& font, const QString& line, double room) {
+        const double full = textWidth(font, line);
+        if (full <= room)
+            return font.size;
+        FontSpec f = font;
+        // Widths grow with the size: start from the proportional size and step down.
+        int tenths = int(std::floor(font.size * qMax(room, 0.0) / full * 10));
+        for (; tenths > 1; --tenths) {
+            f.size = tenths / 10.0;
+            if (textWidth(f, line) <= room)
+                break;
+        }
+        return qMax(tenths, 1) / 10.0;
     }
 
     // ---- primitives ----
@@ -580,7 +604,9 @@ private:
                 break;
             const QString& line = p.lines[k];
             const double baseline = lineTop + ascent;
-            const double lw = textWidth(o.font, line);
+            FontSpec font = o.font;
+            font.size = p.sizes.value(k, o.font.size);
+            const double lw = textWidth(font, line);
             if (o.hAlign == HAlign::Justify && !p.paragraphEnds.value(k, true) &&
                 line.contains(QLatin1Char(' '))) {
                 const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -604,7 +630,7 @@ private:
             // A line that takes up the inner gaps stays inside the object.
             if (lw <= w)
                 cx = qMax(x, qMin(cx, x + w - lw));
-            addText(cx, baseline, line, o.font);
+            addText(cx, baseline, line, font);
         }
     }
 

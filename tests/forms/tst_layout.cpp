@@ -127,6 +127,8 @@ private slots:
     void verticalAlignment();
     void wrapUsesInnerGaps_data();
     void wrapUsesInnerGaps();
+    void shrink_data();
+    void shrink();
     void brokenTemplates_data();
     void brokenTemplates();
     void findObjectIgnoresCase();
@@ -719,6 +721,72 @@ void TestLayout::wrapUsesInnerGaps() {
                                        {"right edge", line.right() - (x + w)}};
     QVERIFY2(std::fabs(at[stands]) < 0.01, qPrintable(QString::number(at[stands])));
     QVERIFY(line.left() >= x - 0.01 && line.right() <= x + w + 0.01);
+}
+
+void TestLayout::shrink_data() {
+    QTest::addColumn<QString>("align");
+    QTest::addColumn<double>("wider"); // the text's width at 8 pt over the room between the gaps
+    QTest::addColumn<QString>("stands");
+    QTest::newRow("fits: as it is") << "L/T" << 0.9 << "left gap";
+    QTest::newRow("exactly the room") << "L/T" << 1.0 << "left gap";
+    QTest::newRow("a little wider") << "L/T" << 1.1 << "left gap";
+    QTest::newRow("twice as wide, centred") << "C/T" << 2.0 << "centre";
+    QTest::newRow("three times, right") << "R/T" << 3.0 << "right gap";
+    QTest::newRow("twice as wide, middle") << "L/M" << 2.0 << "left gap";
+    QTest::newRow("twice as wide, bottom") << "L/B" << 2.0 << "left gap";
+}
+
+void TestLayout::shrink() {
+    QFETCH(QString, align);
+    QFETCH(double, wider);
+    QFETCH(QString, stands);
+    FontSpec f;
+    f.size = 8;
+    const QString text = QStringLiteral("Сто тринадцать тысяч восемьдесят");
+    const double full = textWidth(f, text);
+    const int x = 30, y = 20, w = int(std::round(full / wider)) + 4;
+    const double room = w - 4;
+    Variables vars;
+    vars.set("words", text);
+    Report r(oneBand(QStringLiteral(R"([{"name": "m", "x": %1, "y": %2, "w": %3, "h": 16,
+        "text": "[words]", "size": 8, "align": "%4", "underlines": true, "shrink": true,
+        "stretch": true, "wordWrap": true}])")
+                         .arg(x)
+                         .arg(y)
+                         .arg(w)
+                         .arg(align),
+                     false, 60),
+             &vars);
+    const Sheet& s = r.prepare().sheets.at(0);
+    // One line, never wrapped, between the inner gaps.
+    QCOMPARE(texts(s), QStringList{text});
+    const Primitive* t = items(s, Primitive::Type::Text).at(0);
+    QVERIFY2(t->rect.width() <= room + 1e-9, qPrintable(QString::number(t->rect.width())));
+    // The largest size in tenths of a point that fits.
+    if (full <= room) {
+        QCOMPARE(t->font.size, 8.0);
+    } else {
+        QVERIFY(t->font.size < 8);
+        FontSpec bigger = f;
+        bigger.size = t->font.size + 0.1;
+        QVERIFY(textWidth(bigger, text) > room);
+    }
+    // The baseline where a line of the object's own size stands.
+    const int pitch = 13;
+    double top = y + 1;
+    if (align.endsWith('M'))
+        top += (16 - 1 - pitch) / 2.0;
+    else if (align.endsWith('B'))
+        top += 16 - 1 - pitch;
+    QCOMPARE(t->origin.y(), top + fontAscent(f));
+    const QHash<QString, double> at = {{"left gap", t->rect.left() - (x + 2)},
+                                       {"right gap", t->rect.right() - (x + w - 2)},
+                                       {"centre", t->rect.center().x() - (x + w / 2.0)}};
+    QVERIFY2(std::fabs(at[stands]) < 0.01, qPrintable(QString::number(at[stands])));
+    // The object keeps its height and its one rule.
+    const auto rules = items(s, Primitive::Type::Line);
+    QCOMPARE(rules.size(), 1);
+    QCOMPARE(rules[0]->line.y1(), y + 3 + 11.0);
 }
 
 void TestLayout::brokenTemplates_data() {
