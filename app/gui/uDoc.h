@@ -8,6 +8,7 @@
 
 #include <QPalette>
 
+class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QLineEdit;
@@ -38,6 +39,7 @@ public:
     QComboBox* cbNaklChoose = nullptr;    // the waybill type
     TEntryGrid* DrawGrid1 = nullptr;      // the item grid
     QPushButton* Button2 = nullptr;       // Печать
+    QCheckBox* CheckBox1 = nullptr;       // Заполнить прописью
     QPushButton* Button3 = nullptr;       // УПД (XML)…
     QPushButton* Button1 = nullptr;       // Закрыть
 
