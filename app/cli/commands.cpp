@@ -20,7 +20,8 @@ const QList<Command>& commands() {
         {"waybill",
          "waybill [--db FILE] --contract N --recipient ID --type torg12|1t|barcode --number TEXT "
          "[--date dd.MM.yyyy] [--ship ROW=QTY]... [--pack ROW=TEXT]... [--per-place ROW=QTY]... "
-         "[--gross ROW=MASS]... [--serials \"ROW=S1;S2;...\"]... --out FILE.pdf|FILE.png|FILE.trp: "
+         "[--gross ROW=MASS]... [--serials \"ROW=S1;S2;...\"]... [--no-words] "
+         "--out FILE.pdf|FILE.png|FILE.trp: "
          "напечатать накладную",
          cmdWaybill, true},
         {"upd",

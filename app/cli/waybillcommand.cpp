@@ -17,6 +17,8 @@ int cmdWaybill(const QStringList& args) {
                 QStringLiteral("TYPE"));
     a.addOption(QStringLiteral("out"), QStringLiteral("файл .pdf, .png или .trp"),
                 QStringLiteral("FILE"));
+    a.parser().addOption({QStringLiteral("no-words"),
+                          QStringLiteral("не заполнять прописью строки итогов накладной")});
     if (auto rc = a.parse(args))
         return *rc;
     return run([&] {
@@ -31,6 +33,7 @@ int cmdWaybill(const QStringList& args) {
             in.type = Docs::BarcodeOnly;
         else
             throw AppError(QStringLiteral("--type: ожидается torg12, 1t или barcode"));
+        in.inWords = !a.isSet(QStringLiteral("no-words"));
         const QString out = a.value(QStringLiteral("out"));
         const QString suffix = out.section(QLatin1Char('.'), -1).toLower();
         if (out.isEmpty() || (suffix != QLatin1String("pdf") && suffix != QLatin1String("png") &&

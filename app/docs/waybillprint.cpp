@@ -1,6 +1,7 @@
 #include "docs/waybillprint.h"
 
 #include "core/apperror.h"
+#include "core/numberwords.h"
 #include "core/regional.h"
 #include "core/rounding.h"
 
@@ -83,6 +84,19 @@ void WaybillPrinter::setHeaderVariables(const WaybillInput& in) {
     v.set(QStringLiteral("ogp_dl"), p.ogp_dl);
     v.set(QStringLiteral("ogp_fio"), p.ogp_fio);
 }
+
+namespace {
+
+// The closing lines in words; empty texts leave them blank, as the forms have them.
+void setWordVariables(const NumberWords::WaybillWords& w) {
+    Forms::Variables& v = Forms::Variables::global();
+    v.set(QStringLiteral("strok_pr"), w.rows);
+    v.set(QStringLiteral("mest_pr"), w.places);
+    v.set(QStringLiteral("sum_pr"), w.roubles);
+    v.set(QStringLiteral("sum_kop"), w.kopecks);
+}
+
+} // namespace
 
 void WaybillPrinter::frUserDataset1First() {
     const int r = m_frUserDataset1.recNo();
@@ -199,6 +213,8 @@ Forms::Report* WaybillPrinter::print(const WaybillInput& input, const TContDataL
     } installed{m_progress};
     m_progress = progress;
     setHeaderVariables(input);
+    setWordVariables(input.inWords ? NumberWords::waybillWords(items)
+                                   : NumberWords::WaybillWords());
     m_barcodes = BuildBarcodeChunks({input.rem, input.number, input.date}, items);
     m_settings.first = -1;
     m_settings.second = 8;

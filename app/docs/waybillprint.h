@@ -28,6 +28,7 @@ struct WaybillInput {
     QString number;     // the document number
     QDate date;         // the document date
     int type = Torg12;  // the type box's index; any other value prints nothing
+    bool inWords = true; // the closing lines "прописью" filled in (NumberWords::waybillWords)
     Waybill::PrintValues values;
 };
 

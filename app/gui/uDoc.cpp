@@ -13,6 +13,7 @@
 #include "gui/upddialog.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
@@ -102,6 +103,13 @@ TDoc::TDoc(TdmMain& dm, QWidget* parent)
     for (QPushButton* b : {Button2, Button3, Button1})
         b->setAutoDefault(false); // Enter belongs to the grid and the fields
     bottomLayout->addWidget(Button2);
+    // It fills the closing lines of what "Печать" prints.
+    CheckBox1 = new QCheckBox(QStringLiteral("Заполнить прописью"), bottom);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    CheckBox1->setChecked(true);
+    bottomLayout->addSpacing(8);
+    bottomLayout->addWidget(CheckBox1);
+    bottomLayout->addSpacing(8);
     bottomLayout->addWidget(Button3);
     bottomLayout->addStretch();
     bottomLayout->addWidget(Button1); // kept at the right edge
@@ -112,7 +120,8 @@ TDoc::TDoc(TdmMain& dm, QWidget* parent)
     setTabOrder(ComboBox1, cbNaklChoose);
     setTabOrder(cbNaklChoose, DrawGrid1);
     setTabOrder(DrawGrid1, Button2);
-    setTabOrder(Button2, Button3);
+    setTabOrder(Button2, CheckBox1);
+    setTabOrder(CheckBox1, Button3);
     setTabOrder(Button3, Button1);
 
     connect(DrawGrid1, &QAbstractItemView::doubleClicked, this,
@@ -204,6 +213,7 @@ void TDoc::Button2Click() {
     in.date = DateTimePicker1->date();
     // A type typed into the box instead of chosen is no item: nothing prints.
     in.type = cbNaklChoose->findText(cbNaklChoose->currentText(), Qt::MatchExactly);
+    in.inWords = CheckBox1->isChecked();
     in.values = m_values;
 
     const Forms::Report* report = nullptr;

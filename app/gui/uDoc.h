@@ -6,6 +6,9 @@
 #include "docs/waybillprint.h"
 #include "gui/recipientwindow.h"
 
+#include <QPalette>
+
+class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QLineEdit;
@@ -24,6 +27,7 @@ public:
     QDateEdit* DateTimePicker1 = nullptr; // the document date
     QComboBox* cbNaklChoose = nullptr;    // the waybill type
     QPushButton* Button2 = nullptr;       // Печать
+    QCheckBox* CheckBox1 = nullptr;       // Заполнить прописью
     QPushButton* Button3 = nullptr;       // УПД (XML)…
     QPushButton* Button1 = nullptr;       // Закрыть
 

@@ -2,6 +2,7 @@
 // the waybill's data, and what the grid would refuse is refused with the row named.
 #include "core/cp1251.h"
 #include "core/symbolreading.h"
+#include "pdfwords.h"
 #include "runtarvik.h"
 #include "symbolread.h"
 
@@ -103,6 +104,42 @@ private slots:
         r = runTarvik({"decode", m_dir.filePath("blank.png")});
         QCOMPARE(r.code, 1);
         QVERIFY2(r.err.contains(QStringLiteral("ни одного символа")), qPrintable(r.err));
+    }
+
+    // The closing lines "прописью" of TORG-12 and 1-T for recipient 2103, every row shipped in
+    // 12 places: filled in words unless --no-words is given.
+    void closingLinesInWords_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<bool>("words");
+        for (const char* type : {"torg12", "1t"}) {
+            QTest::addRow("%s", type) << type << true;
+            QTest::addRow("%s --no-words", type) << type << false;
+        }
+    }
+
+    void closingLinesInWords() {
+        QFETCH(QString, type);
+        QFETCH(bool, words);
+        const QString out = m_dir.filePath(QStringLiteral("words-%1-%2.pdf").arg(type).arg(words));
+        QStringList args{"waybill",    "--db",   m_dir.filePath("a.gdb"),
+                         "--contract", "1",      "--recipient",
+                         "2103",       "--type", type,
+                         "--number",   "17",     "--out",
+                         out};
+        for (const char* row : {"1=400", "2=500", "3=350", "4=500"})
+            args << "--per-place" << row;
+        for (const char* row : {"1=1200", "2=2000", "3=700", "4=1500"})
+            args << "--ship" << row;
+        if (!words)
+            args << "--no-words";
+        const TarvikRun r = runTarvik(args);
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QStringList text;
+        for (const PdfWord& w : readPdfWords(out))
+            text << w.text;
+        const QString all = text.join(' ');
+        for (const char* w : {"Четыре", "Двенадцать", "Сто тринадцать тысяч восемьдесят"})
+            QCOMPARE(all.contains(QString::fromUtf8(w)), words);
     }
 
     void refusals_data() {

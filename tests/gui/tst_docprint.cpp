@@ -1,6 +1,6 @@
 // "Печать" of the waybill window on a real database under the offscreen platform: the preview
 // opens on a checked document, a typed type prints nothing, and a symbol that cannot be made
-// ends in the error box with no preview.
+// ends in the error box with no preview; the closing lines follow "Заполнить прописью".
 #include "core/catalogue.h"
 #include "core/dbconnection.h"
 #include "gui/preview.h"
@@ -11,6 +11,7 @@
 #include "modal.h"
 #include "testdb.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QProgressDialog>
@@ -175,6 +176,44 @@ private slots:
         QVERIFY(s.preview.isEmpty());
         QVERIFY(!s.error.isEmpty());
         QCOMPARE(m_doc->printer().frTorg12().pageCount(), 2);
+    }
+
+    // "Заполнить прописью": on at first, kept when the window closes and opens again, and the
+    // closing lines of the print follow it (3 rows of 4 at 12,50: 150 roubles).
+    void wordsFollowTheCheckBox_data() {
+        QTest::addColumn<int>("type");
+        QTest::newRow("TORG-12") << int(Docs::Torg12);
+        QTest::newRow("1-T") << int(Docs::OneT);
+    }
+    void wordsFollowTheCheckBox() {
+        QFETCH(int, type);
+        m_doc->cbNaklChoose->setCurrentIndex(type);
+        // The texts of the printed sheets, one a line.
+        auto printed = [&] {
+            const Shown s = print(m_doc);
+            QStringList lines{s.error};
+            Forms::Report& r =
+                type == Docs::Torg12 ? m_doc->printer().frTorg12() : m_doc->printer().fr1T();
+            for (const Forms::Sheet& sheet : r.prepared().sheets)
+                lines << sheet.plainText().split(QLatin1Char('\n'));
+            return lines;
+        };
+        const QStringList words{QStringLiteral("Три"), QStringLiteral("Сто пятьдесят"),
+                                QStringLiteral("00")};
+        QVERIFY(m_doc->CheckBox1->isChecked());
+        QStringList lines = printed();
+        for (const QString& w : words)
+            QVERIFY2(lines.contains(w), qPrintable(w));
+        m_doc->CheckBox1->setFocus();
+        QTest::keyClick(m_doc->CheckBox1, Qt::Key_Space);
+        QVERIFY(!m_doc->CheckBox1->isChecked());
+        m_doc->hide();
+        m_doc->show();
+        QVERIFY(!m_doc->CheckBox1->isChecked());
+        lines = printed();
+        QVERIFY2(lines.first().isEmpty(), qPrintable(lines.first()));
+        for (const QString& w : words)
+            QVERIFY2(!lines.contains(w), qPrintable(w));
     }
 };
 
