@@ -2,7 +2,9 @@
 // the offscreen platform. Modal boxes are answered by tests/common/modal.h.
 #include "core/fbdatabase.h"
 #include "gui/errorbox.h"
+#include "gui/keyfilter.h"
 #include "gui/tarvikapp.h"
+#include "gui/uAbout.h"
 #include "gui/uDmMain.h"
 #include "gui/uDoc.h"
 #include "gui/uMain.h"
@@ -12,6 +14,8 @@
 
 #include <QClipboard>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -149,6 +153,9 @@ private slots:
     void settingsEditingKeys();
     void settingsSavesOnlyAllowedPaste();
     void settingsSaveCancelAndMissingRow();
+    void settingsVatRateCheckedOnOk_data();
+    void settingsVatRateCheckedOnOk();
+    void settingsTabOrder();
     void settingsFailedSaveCommitsNothing();
 };
 
@@ -375,9 +382,12 @@ void TestMainWindow::settingsKeyFilters_data() {
     QTest::newRow("name letters, dots, space") << "leOgrFio"
                                                << "Иванов И.И."
                                                << "Иванов И.И.";
-    QTest::newRow("name refuses Latin, digits, hyphen, apostrophe") << "leOgpFio"
-                                                                    << "Петров-Водкин D'1 Ёё"
-                                                                    << "ПетровВодкин  Ёё";
+    QTest::newRow("name refuses Latin, digits, apostrophe") << "leOgpFio"
+                                                            << "Петров-Водкин D'1 Ёё"
+                                                            << "Петров-Водкин  Ёё";
+    QTest::newRow("hyphenated name") << "leOgrFio"
+                                     << "Салтыков-Щедрин М.Е."
+                                     << "Салтыков-Щедрин М.Е.";
     QTest::newRow("accountant") << "leGlBuh"
                                 << "Сидорова A.Б."
                                 << "Сидорова .Б.";
@@ -396,11 +406,14 @@ void TestMainWindow::settingsKeyFilters() {
     QVERIFY(edit);
     typeText(edit, typed);
     QCOMPARE(edit->text(), expected);
-    // Backspace is discarded by every filter and works in the position fields.
+    // Backspace corrects a typo in every field, filtered or not.
     QTest::keyClick(edit, Qt::Key_Backspace);
-    if (field == QLatin1String("leOgrDl"))
-        expected.chop(1);
+    expected.chop(1);
     QCOMPARE(edit->text(), expected);
+    QTest::keyClick(edit, Qt::Key_Home);
+    QTest::keyClick(edit, Qt::Key_Right);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QCOMPARE(edit->text(), expected.mid(1));
 }
 
 void TestMainWindow::settingsFiltersEveryWayIn_data() {
@@ -422,8 +435,7 @@ void TestMainWindow::settingsFiltersEveryWayIn_data() {
         {"vat limit after the filter", "leNds", "", " 1 8 %", "18"},
         {"vat limit with text there", "leNds", "1", "23", "12"},
         {"vat full", "leNds", "05", "7", "05"},
-        {"name refuses Latin, hyphen, digits", "leOgrFio", "", "Иванов-Ivanov 2 И.И.",
-         "Иванов  И.И."},
+        {"name refuses Latin and digits", "leOgrFio", "", "Иванов-Ivanov 2 И.И.", "Иванов-  И.И."},
         {"name after text", "leOgpFio", "Петров", " D'Ёё.", "Петров Ёё."},
         {"accountant", "leGlBuh", "", "Сидорова А.Б.(гл.)", "Сидорова А.Б.гл."},
         {"position takes anything", "leOgrDl", "", "Dir-1 'x'", "Dir-1 'x'"},
@@ -497,8 +509,8 @@ void TestMainWindow::settingsSavesOnlyAllowedPaste() {
     TMain* m = forms().Main;
     TfrmSettings* s = forms().frmSettings;
     const std::pair<QLineEdit*, QString> pastes[] = {
-        {s->leNds, QStringLiteral("Ди")},
-        {s->leOgrFio, QStringLiteral("Иванов-Ivanov И.И.")},
+        {s->leNds, QStringLiteral("Д1и8")},
+        {s->leOgrFio, QStringLiteral("Салтыков-Shchedrin-Щедрин М.Е.")},
         {s->leOgpFio, QStringLiteral("Петров2 П.П.")},
         {s->leGlBuh, QStringLiteral("Сидорова А.Б.(гл.)")},
         {s->leOgrDl, QStringLiteral("Dir-1")},
@@ -520,11 +532,11 @@ void TestMainWindow::settingsSavesOnlyAllowedPaste() {
     }
     QVERIFY(shown);
     QVERIFY(!s->isVisible());
-    QCOMPARE(sql.one(QStringLiteral("SELECT '[' || value1 || ']' FROM nsi WHERE dt_key='nds'")),
-             QStringLiteral("[]"));
+    QCOMPARE(sql.one(QStringLiteral("SELECT value1 FROM nsi WHERE dt_key='nds'")),
+             QStringLiteral("18"));
     QCOMPARE(sql.one(QStringLiteral("SELECT value1 || '|' || value2 FROM nsi WHERE "
                                     "dt_key='otp_gr_raz'")),
-             QStringLiteral("Dir-1|Иванов И.И."));
+             QStringLiteral("Dir-1|Салтыков--Щедрин М.Е."));
     QCOMPARE(sql.one(QStringLiteral("SELECT value2 FROM nsi WHERE dt_key='otp_gr_pr'")),
              QStringLiteral("Петров П.П."));
     QCOMPARE(sql.one(QStringLiteral("SELECT value1 FROM nsi WHERE dt_key='gl_buh'")),
@@ -604,6 +616,79 @@ void TestMainWindow::settingsSaveCancelAndMissingRow() {
     QCOMPARE(seen->count, 0);
     QVERIFY(!s->isVisible());
     QCOMPARE(sql.one(QStringLiteral("SELECT value1 FROM nsi WHERE dt_key='nds'")), "18");
+}
+
+void TestMainWindow::settingsVatRateCheckedOnOk_data() {
+    QTest::addColumn<QString>("rate");
+    QTest::newRow("empty") << "";
+    QTest::newRow("100") << "100";
+    QTest::newRow("not a number") << "5%";
+}
+
+// A VAT rate that is not a whole number from 0 to 99 is refused on ОК: the message stands in the
+// dialog, which stays open, and nothing is saved; a corrected rate is saved.
+void TestMainWindow::settingsVatRateCheckedOnOk() {
+    QFETCH(QString, rate);
+    TestDb t;
+    Sql sql(t.path());
+    createForms(t.path());
+    TMain* m = forms().Main;
+    TfrmSettings* s = forms().frmSettings;
+    int boxes = 0;
+    bool refused = false;
+    QString problem;
+    {
+        ModalAnswerer answer([&](QWidget* w) {
+            if (auto* box = qobject_cast<QMessageBox*>(w)) {
+                ++boxes;
+                box->accept();
+                return;
+            }
+            if (w != s)
+                return;
+            // A stored value is shown as it is stored, past the filter.
+            setStoredText(s->leNds, rate);
+            s->leGlBuh->setText(QStringLiteral("Сидорова А.Б."));
+            s->Button1->click();
+            refused = s->isVisible();
+            problem = s->lblProblem->text();
+            QVERIFY(s->lblProblem->isVisible());
+            QCOMPARE(QApplication::focusWidget(), s->leNds);
+            QCOMPARE(sql.one(QStringLiteral("SELECT value1 FROM nsi WHERE dt_key='gl_buh'")),
+                     QString());
+            // Typing over it takes the complaint away; the corrected rate is saved.
+            QTest::keyClick(s->leNds, Qt::Key_A, Qt::ControlModifier);
+            typeText(s->leNds, QStringLiteral("7"));
+            QCOMPARE(s->lblProblem->text(), QString());
+            s->Button1->click();
+        });
+        m->ToolButton11->click();
+    }
+    QVERIFY(refused);
+    QVERIFY2(problem.contains(QStringLiteral("от 0 до 99")), qPrintable(problem));
+    QCOMPARE(boxes, 0);
+    QVERIFY(!s->isVisible());
+    QCOMPARE(sql.one(QStringLiteral("SELECT value1 FROM nsi WHERE dt_key='nds'")), "7");
+    QCOMPARE(sql.one(QStringLiteral("SELECT value1 FROM nsi WHERE dt_key='gl_buh'")),
+             QStringLiteral("Сидорова А.Б."));
+}
+
+// Tab walks the fields as they stand on the screen, row by row, then the buttons.
+void TestMainWindow::settingsTabOrder() {
+    TestDb t;
+    createForms(t.path());
+    TfrmSettings& dlg = *forms().frmSettings;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    dlg.leOgrDl->setFocus();
+    QStringList visited;
+    for (int i = 0; i < 8; ++i) {
+        visited << QApplication::focusWidget()->objectName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    QCOMPARE(visited, (QStringList{"leOgrDl", "leOgrFio", "leOgpDl", "leOgpFio", "leGlBuh", "leNds",
+                                   "Button1", "Button2"}));
+    QCOMPARE(QApplication::focusWidget(), dlg.leOgrDl);
 }
 
 void TestMainWindow::settingsFailedSaveCommitsNothing() {
