@@ -263,10 +263,12 @@ void TestMainWindow::failedDeleteCommitsNothing() {
         auto answer = ModalAnswerer::pressing(QMessageBox::Yes, seen);
         m->ToolButton3->click();
     }
-    // The question, then the error box with the server's message.
+    // The question, then the error box with the database's own rule as its message, and the
+    // server's English text folded under the details.
     QCOMPARE(seen->count, 2);
-    QVERIFY2(seen->text.contains(QStringLiteral("Контракт нельзя удалить")),
-             qPrintable(seen->text));
+    QCOMPARE(seen->text, QStringLiteral("Контракт нельзя удалить."));
+    QVERIFY2(seen->details.contains(QStringLiteral("E_KEEP")), qPrintable(seen->details));
+    QVERIFY2(seen->details.contains(QStringLiteral("exception")), qPrintable(seen->details));
     QCOMPARE(seen->icon, QMessageBox::Critical);
     QVERIFY(m->dmMain->trTarvik.inTransaction());
     QCOMPARE(registerColumn(0), QStringList{QStringLiteral("А")});
@@ -356,7 +358,16 @@ void TestMainWindow::startupWithBadDatabase() {
     }
     QCOMPARE(seen->count, 1);
     QCOMPARE(seen->icon, QMessageBox::Critical);
-    QVERIFY(!seen->text.isEmpty());
+    // The Russian sentence in the box, the engine's English text under its details.
+    const QStringList lines = seen->text.split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0], QStringLiteral("Не удалось открыть базу данных %1:").arg(name));
+    QCOMPARE(lines[1], kind == QLatin1String("missing")
+                           ? QStringLiteral("Файл базы данных не найден.")
+                           : QStringLiteral("Файл не является базой данных этой версии Firebird."));
+    QVERIFY(!seen->details.isEmpty());
+    QVERIFY2(!seen->text.contains(seen->details.section(QLatin1Char('\n'), 0, 0)),
+             qPrintable(seen->text));
     TMain* m = forms().Main;
     QVERIFY(m);
     QVERIFY(forms().frmSettings);
