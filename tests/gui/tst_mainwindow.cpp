@@ -8,6 +8,7 @@
 #include "gui/uDmMain.h"
 #include "gui/uDoc.h"
 #include "gui/uMain.h"
+#include "gui/uOutBar.h"
 #include "gui/uSettings.h"
 #include "modal.h"
 #include "testdb.h"
@@ -140,6 +141,13 @@ private slots:
     void messageTextRule();
     void registerInNumberOrder();
     void deleteAsksFirst();
+    void deleteQuestionDeclinesOnEnter();
+    void keysShownInHints();
+    void keysRunCommands_data();
+    void keysRunCommands();
+    void enterOrDoubleClickOnRowOpensWaybills();
+    void tabLeavesRegister();
+    void refreshKeepsSelection();
     void failedDeleteCommitsNothing();
     void emptyRegisterCommandsDoNothing();
     void recipientsAndEmptyContract();
@@ -242,6 +250,211 @@ void TestMainWindow::deleteAsksFirst() {
     QCOMPARE(registerColumn(0), QStringList{QStringLiteral("Б")});
     QCOMPARE(m->DBGrid1->currentIndex().row(), 0);
     QCOMPARE(sql.one(QStringLiteral("SELECT count(*) FROM contract2")), QStringLiteral("0"));
+}
+
+// Del, then Enter in the question: the contract stays. "Нет" is the default button, and the
+// box is wide enough for its whole caption.
+void TestMainWindow::deleteQuestionDeclinesOnEnter() {
+    TestDb t;
+    Sql sql(t.path());
+    sql.contract(QStringLiteral("А"));
+    createForms(t.path());
+    TMain* m = forms().Main;
+    m->show();
+    QVERIFY(QTest::qWaitForWindowActive(m));
+    bool noIsDefault = false;
+    int width = 0, needed = 0;
+    int boxes = 0;
+    {
+        ModalAnswerer answer([&](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            QVERIFY(box);
+            ++boxes;
+            noIsDefault = box->defaultButton() == box->button(QMessageBox::No);
+            width = box->width();
+            QFont font = box->font();
+            font.setBold(true);
+            needed =
+                QFontMetrics(font).horizontalAdvance(QStringLiteral("Удаление контракта — ") +
+                                                     QGuiApplication::applicationDisplayName());
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        QTest::keyClick(m->DBGrid1, Qt::Key_Delete);
+    }
+    QCOMPARE(boxes, 1);
+    QVERIFY(noIsDefault);
+    QVERIFY2(width > needed, qPrintable(QStringLiteral("%1 <= %2").arg(width).arg(needed)));
+    QCOMPARE(registerColumn(0), QStringList{QStringLiteral("А")});
+    QCOMPARE(sql.one(QStringLiteral("SELECT count(*) FROM contract")), QStringLiteral("1"));
+}
+
+// Every toolbar hint names the keys of its command.
+void TestMainWindow::keysShownInHints() {
+    TestDb t;
+    createForms(t.path());
+    TMain* m = forms().Main;
+    const std::pair<QToolButton*, const char*> hints[] = {
+        {m->ToolButton1, "Загрузить контракт (Ctrl+O)"},
+        {m->ToolButton3, "Удалить контракт (Del)"},
+        {m->ToolButton2, "Выписать накладную (Enter, Ctrl+P)"},
+        {m->ToolButton5, "Напечатать этикетки (Ctrl+L)"},
+        {m->ToolButton11, "Настройки (F9)"},
+        {m->ToolButton9, "Сведения о программе (F1)"},
+        {m->ToolButton7, "Выйти из программы (Ctrl+Q)"},
+    };
+    for (const auto& [button, hint] : hints) {
+        QCOMPARE(button->toolTip(), QString::fromUtf8(hint));
+        // Reached by Tab, so that the keyboard reaches every command.
+        QVERIFY(button->focusPolicy() & Qt::TabFocus);
+    }
+}
+
+void TestMainWindow::keysRunCommands_data() {
+    QTest::addColumn<QKeySequence>("key");
+    QTest::addColumn<QString>("opens");
+    QTest::newRow("Ctrl+O: the contract file") << QKeySequence(Qt::CTRL | Qt::Key_O) << "file";
+    QTest::newRow("Ctrl+P: waybills") << QKeySequence(Qt::CTRL | Qt::Key_P) << "Doc";
+    QTest::newRow("Ctrl+L: labels") << QKeySequence(Qt::CTRL | Qt::Key_L) << "OutBar";
+    QTest::newRow("F9: settings") << QKeySequence(Qt::Key_F9) << "frmSettings";
+    QTest::newRow("F1: about") << QKeySequence(Qt::Key_F1) << "frmAbout";
+    QTest::newRow("Ctrl+Q: exit") << QKeySequence(Qt::CTRL | Qt::Key_Q) << "";
+}
+
+// The keys of the toolbar commands, pressed in the register, open their windows.
+void TestMainWindow::keysRunCommands() {
+    QFETCH(QKeySequence, key);
+    QFETCH(QString, opens);
+    TestDb t;
+    Sql sql(t.path());
+    sql.line(sql.contract(QStringLiteral("А")), 1, QStringLiteral("Получатель"));
+    createForms(t.path());
+    TMain* m = forms().Main;
+    m->show();
+    QVERIFY(QTest::qWaitForWindowActive(m));
+    QStringList shown;
+    {
+        ModalAnswerer answer([&](QWidget* w) {
+            const AppForms& f = forms();
+            const std::pair<QWidget*, const char*> names[] = {{f.Doc, "Doc"},
+                                                              {f.OutBar, "OutBar"},
+                                                              {f.frmSettings, "frmSettings"},
+                                                              {f.frmAbout, "frmAbout"}};
+            QString name = qobject_cast<QFileDialog*>(w) ? QStringLiteral("file") : QString();
+            for (const auto& [window, windowName] : names) {
+                if (w == window)
+                    name = QString::fromUtf8(windowName);
+            }
+            shown << name;
+            if (auto* d = qobject_cast<QDialog*>(w))
+                d->reject();
+        });
+        QTest::keySequence(m->DBGrid1, key);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+    }
+    if (opens.isEmpty()) {
+        QCOMPARE(shown, QStringList());
+        QTRY_VERIFY(!m->isVisible());
+    } else {
+        QCOMPARE(shown, QStringList{opens});
+        QVERIFY(m->isVisible());
+    }
+}
+
+// Enter or a double click on a register row opens the waybill window for that contract.
+void TestMainWindow::enterOrDoubleClickOnRowOpensWaybills() {
+    TestDb t;
+    Sql sql(t.path());
+    sql.line(sql.contract(QStringLiteral("А")), 1, QStringLiteral("Больница А"));
+    sql.line(sql.contract(QStringLiteral("Б")), 2, QStringLiteral("Больница Б"));
+    createForms(t.path());
+    TMain* m = forms().Main;
+    TDoc* doc = forms().Doc;
+    m->show();
+    QVERIFY(QTest::qWaitForWindowActive(m));
+    QStringList recipients;
+    ModalAnswerer answer([&](QWidget* w) {
+        if (w == doc)
+            recipients << doc->ComboBox1->currentText();
+        if (auto* d = qobject_cast<QDialog*>(w))
+            d->reject();
+    });
+    // The keyboard is back in the register once the window has closed (the window manager
+    // gives the main window back its activation; the offscreen platform has none).
+    auto backInRegister = [m] {
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        m->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(m->DBGrid1));
+    };
+    QTest::keyClick(m->DBGrid1, Qt::Key_Down);
+    QTest::keyClick(m->DBGrid1, Qt::Key_Return);
+    QTRY_COMPARE(recipients, QStringList{QStringLiteral("Больница Б")});
+    backInRegister();
+    QTest::keyClick(m->DBGrid1, Qt::Key_Up);
+    QTest::keyClick(m->DBGrid1, Qt::Key_Enter);
+    QTRY_COMPARE(recipients.size(), 2);
+    QCOMPARE(recipients.last(), QStringLiteral("Больница А"));
+    backInRegister();
+    const QRect row = m->DBGrid1->visualRect(m->DBGrid1->model()->index(1, 1));
+    // A double click as the window system delivers it: the second press comes as a double
+    // click.
+    QTest::mousePress(m->DBGrid1->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+    QTest::mouseRelease(m->DBGrid1->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+    QTest::mouseDClick(m->DBGrid1->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+    QTRY_COMPARE(recipients.size(), 3);
+    QCOMPARE(recipients.last(), QStringLiteral("Больница Б"));
+}
+
+// Tab leaves the register for the toolbar instead of walking its cells.
+void TestMainWindow::tabLeavesRegister() {
+    TestDb t;
+    Sql sql(t.path());
+    sql.contract(QStringLiteral("А"));
+    sql.contract(QStringLiteral("Б"));
+    createForms(t.path());
+    TMain* m = forms().Main;
+    m->show();
+    QVERIFY(QTest::qWaitForWindowActive(m));
+    // The register has the focus from the start.
+    QCOMPARE(QApplication::focusWidget(), m->DBGrid1);
+    QTest::keyClick(m->DBGrid1, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), m->ToolButton1);
+    QCOMPARE(m->DBGrid1->currentIndex().row(), 0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), m->ToolButton3);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), m->DBGrid1);
+}
+
+// F5 re-reads the register: a contract another connection imported shows up, and the selected
+// contract stays selected; one deleted meanwhile gives way to the first row.
+void TestMainWindow::refreshKeepsSelection() {
+    TestDb t;
+    Sql sql(t.path());
+    sql.contract(QStringLiteral("А"));
+    const int b = sql.contract(QStringLiteral("Б"));
+    createForms(t.path());
+    TMain* m = forms().Main;
+    m->show();
+    QVERIFY(QTest::qWaitForWindowActive(m));
+    QTest::keyClick(m->DBGrid1, Qt::Key_Down);
+    QCOMPARE(m->dmMain->selectedContract(), b);
+    // Another workstation (or "tarvik import") adds one.
+    sql.contract(QStringLiteral("В"));
+    QCOMPARE(registerColumn(0).size(), 2);
+    QTest::keyClick(m->DBGrid1, Qt::Key_F5);
+    QCOMPARE(registerColumn(0),
+             (QStringList{QStringLiteral("А"), QStringLiteral("Б"), QStringLiteral("В")}));
+    QCOMPARE(m->DBGrid1->currentIndex().row(), 1);
+    QCOMPARE(m->dmMain->selectedContract(), b);
+    // The selected one deleted elsewhere: the first row is selected.
+    sql.exec(QStringLiteral("DELETE FROM contract WHERE number=:p0"), {b});
+    sql.tr.commit();
+    QTest::keyClick(m->DBGrid1, Qt::Key_F5);
+    QCOMPARE(registerColumn(0), (QStringList{QStringLiteral("А"), QStringLiteral("В")}));
+    QCOMPARE(m->DBGrid1->currentIndex().row(), 0);
+    QCOMPARE(m->dmMain->qMain.fieldByName(QStringLiteral("docno")).asString(), QStringLiteral("А"));
 }
 
 void TestMainWindow::failedDeleteCommitsNothing() {
