@@ -6,7 +6,8 @@ const QList<Command>& commands() {
     static const QList<Command> list = {
         {"create-db", "create-db FILE: создать новую базу данных", cmdCreateDb, false},
         {"list", "list [--db FILE]: вывести реестр контрактов", cmdList, false},
-        {"import", "import [--db FILE] CONTRACT.dat: загрузить файл контракта", cmdImport, false},
+        {"import", "import [--db FILE] [--again] CONTRACT.dat: загрузить файл контракта", cmdImport,
+         false},
         {"recipients", "recipients [--db FILE] --contract N: вывести получателей контракта",
          cmdRecipients, false},
         {"items",

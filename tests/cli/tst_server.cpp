@@ -190,8 +190,9 @@ private slots:
         QVERIFY(fixture::write(a, bigContract("A-1", organisations, positions)));
         QVERIFY(fixture::write(b, bigContract("B-1", organisations, positions)));
         for (const char* round : {"new organisations", "organisations present"}) {
-            Started viaServer = startTarvik(m_server, {"import", "--db", m_server.url(path), a});
-            Started embedded = startTarvik(m_server, {"import", "--db", path, b});
+            Started viaServer =
+                startTarvik(m_server, {"import", "--again", "--db", m_server.url(path), a});
+            Started embedded = startTarvik(m_server, {"import", "--again", "--db", path, b});
             qint64 msServer = 0, msEmbedded = 0;
             const TarvikRun rs = finish(viaServer, &msServer);
             const TarvikRun re = finish(embedded, &msEmbedded);
