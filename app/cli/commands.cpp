@@ -43,11 +43,15 @@ const Command* findCommand(const QString& name) {
 }
 
 QString usage() {
-    QString text = QStringLiteral("Использование: tarvik [БАЗА_ДАННЫХ]\n"
-                                  "               tarvik КОМАНДА [ПАРАМЕТРЫ]\n\nКоманды:\n");
+    QString text = QStringLiteral(
+        "Использование: tarvik [ПАРАМЕТРЫ_QT] [БАЗА_ДАННЫХ] [ПАРАМЕТРЫ_QT]\n"
+        "               tarvik КОМАНДА [ПАРАМЕТРЫ]\n\n"
+        "Параметры Qt окна: -style S, -stylesheet FILE, -platform P, -reverse,\n"
+        "  -qwindowgeometry WxH+X+Y, -font F и другие стандартные параметры Qt\n\nКоманды:\n");
     for (const Command& c : commands())
         text += QStringLiteral("  %1\n").arg(QString::fromUtf8(c.summary));
-    text += QStringLiteral("\n  --help     эта справка\n  --version  версия программы\n");
+    text += QStringLiteral("\n  --help     эта справка\n  --version  версия программы\n"
+                           "  --verbose  после команды: при ошибке вывести и подробности\n");
     return text;
 }
 
