@@ -95,7 +95,8 @@ double measureProcess(const QString& tarvik, const QString& path, int rounds) {
         QProcess p;
         QElapsedTimer t;
         t.start();
-        p.start(tarvik, {QStringLiteral("import"), QStringLiteral("--db"), path, kSample});
+        p.start(tarvik, {QStringLiteral("import"), QStringLiteral("--again"),
+                         QStringLiteral("--db"), path, kSample});
         if (!p.waitForFinished(60000) || p.exitCode() != 0)
             return -1;
         runs.push_back(ms(t));

@@ -58,6 +58,22 @@ void deleteContract(DbConnection& c, int number) {
     });
 }
 
+const QStringList kFindContract = {
+    QStringLiteral("SELECT min(number) numb FROM contract WHERE docno=:docno AND data=:data")};
+
+std::optional<int> findContract(FbQuery& q, const QString& docno, const QDate& data) {
+    q.setSql(kFindContract);
+    q.prepare();
+    param(q, "docno").setString(text(docno));
+    param(q, "data").setDate(data);
+    q.open();
+    std::optional<int> number;
+    if (!q.isEmpty() && !q.fieldByName(QStringLiteral("numb")).isNull())
+        number = q.fieldByName(QStringLiteral("numb")).asInteger();
+    q.close();
+    return number;
+}
+
 // ---- recipients of a contract -----------------------------------------------------------
 
 const QStringList kRecipients = {

@@ -40,6 +40,11 @@ extern const QStringList kDeleteContract;
 // run again when another workstation's transaction gets in the way (runWrite).
 void deleteContract(DbConnection& c, int number);
 
+extern const QStringList kFindContract;
+// The first contract (the lowest number) with this contract number and date, as qTarvik's
+// transaction sees it; nullopt when there is none.
+std::optional<int> findContract(FbQuery& qTarvik, const QString& docno, const QDate& data);
+
 // ---- recipients of a contract -----------------------------------------------------------
 
 struct Recipient {
