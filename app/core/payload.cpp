@@ -25,16 +25,32 @@ QString padded(qsizetype value, int below) {
 
 } // namespace
 
-QStringList splitBarcodePayload(const QString& payload) {
-    const qsizetype length = payload.size();
+QList<qsizetype> barcodePieceLengths(qsizetype length) {
     qsizetype n = length / kPayloadPerSymbol + (length % kPayloadPerSymbol > 0 ? 1 : 0);
     if (n == 0)
         n = 1; // an empty payload still makes one (empty) symbol text
     const qsizetype piece = length / n;
+    const qsizetype rest = length % n;
+    QList<qsizetype> lengths(n, piece);
+    if (piece + rest <= kMaxSymbolPiece) {
+        lengths.last() += rest; // the last piece takes the rest
+    } else {
+        // One more character in each of the last `rest` pieces.
+        for (qsizetype i = n - rest; i < n; ++i)
+            ++lengths[i];
+    }
+    return lengths;
+}
+
+QStringList splitBarcodePayload(const QString& payload) {
+    const QList<qsizetype> lengths = barcodePieceLengths(payload.size());
+    const qsizetype n = lengths.size();
     QStringList chunks;
+    chunks.reserve(n);
+    qsizetype start = 0;
     for (qsizetype i = 1; i <= n; ++i) {
-        const qsizetype size = i == n ? piece + length % n : piece;
-        const QString part = payload.mid((i - 1) * piece, size);
+        const QString part = payload.mid(start, lengths[i - 1]);
+        start += part.size();
         chunks << QStringLiteral("<N") + padded(n, 10) + padded(i, 10) + part +
                       padded(part.size(), 100) + QLatin1Char('>');
     }

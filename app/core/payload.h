@@ -10,9 +10,12 @@
 // short form. Nothing is escaped.
 //
 // The payload is cut into n = ceil(L / 400) pieces of L div n characters, the last taking the
-// rest, and each piece is framed as "<N" + count + index + piece + length + ">": count and index
-// with a leading "0" below 10, the length with a leading "0" below 100. A reader sorts the
-// pieces by index and joins them.
+// rest (L mod n more) as long as that leaves it at most 410 characters, what one symbol takes.
+// Where the rest is larger (long waybills: at n = 1,283 it can reach 1,282), the last L mod n
+// pieces take one character more each instead, so that no piece is more than one character
+// longer than another. Each piece is framed as "<N" + count + index + piece + length + ">":
+// count and index with a leading "0" below 10, the length with a leading "0" below 100. A
+// reader sorts the pieces by index and joins them; the length fields tell it where each ends.
 #pragma once
 
 #include "core/contractreader.h"
@@ -37,6 +40,8 @@ struct WaybillHeader {
 
 QString buildBarcodePayload(const WaybillHeader& header, const TContDataList& items,
                             const Regional& regional = Regional::current());
+// The lengths of the n pieces of a payload of `length` characters, first to last.
+QList<qsizetype> barcodePieceLengths(qsizetype length);
 QStringList splitBarcodePayload(const QString& payload);
 
 BarcodeText BuildBarcodeChunks(const WaybillHeader& header, const TContDataList& items,
@@ -44,3 +49,5 @@ BarcodeText BuildBarcodeChunks(const WaybillHeader& header, const TContDataList&
 
 // The most payload characters one symbol carries on average.
 constexpr int kPayloadPerSymbol = 400;
+// The longest piece one symbol carries: a last piece that takes the rest may be this long.
+constexpr int kMaxSymbolPiece = 410;

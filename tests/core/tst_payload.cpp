@@ -1,8 +1,13 @@
 // The waybill's symbol payload and its division into framed symbol texts.
 #include "core/payload.h"
 
+#include "core/symbolreading.h"
+
 #include <QRegularExpression>
 #include <QtTest/QtTest>
+
+#include <algorithm>
+#include <numeric>
 
 namespace {
 
@@ -18,6 +23,21 @@ TContData item(const QString& code, const QString& kat, double quant, double sum
     return d;
 }
 
+// The pieces as the plain rule cuts them: n - 1 pieces of L div n and a last one with the rest.
+QList<qsizetype> plainSplit(qsizetype length) {
+    const qsizetype n = std::max<qsizetype>(1, (length + 399) / 400);
+    QList<qsizetype> pieces(n, length / n);
+    pieces.last() += length % n;
+    return pieces;
+}
+
+QString letters(qsizetype length) {
+    QString payload(length, Qt::Uninitialized);
+    for (qsizetype i = 0; i < length; ++i)
+        payload[i] = QChar(char16_t(u'а' + i % 32));
+    return payload;
+}
+
 const WaybillHeader kHeader{QStringLiteral("Контракт 41"), QStringLiteral("A-1"),
                             QDate(2026, 3, 5)};
 
@@ -30,6 +50,9 @@ private slots:
     void payload();
     void split_data();
     void split();
+    void longPayloads_data();
+    void longPayloads();
+    void everyLength();
 };
 
 void TestPayload::payload_data() {
@@ -102,6 +125,91 @@ void TestPayload::split() {
             QCOMPARE(fields, lastFrame);
     }
     QCOMPARE(joined, payload);
+}
+
+// Around each multiple of 400 and at the counts where the fields widen: the pieces, their
+// lengths, the reassembly, and the plain split kept wherever its last piece fits one symbol.
+void TestPayload::longPayloads_data() {
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("shortest");
+    QTest::addColumn<int>("longest");
+    QTest::addColumn<bool>("plain"); // the plain split, unchanged
+    QTest::newRow("10") << 10 << 1 << 10 << 10 << true;
+    QTest::newRow("399") << 399 << 1 << 399 << 399 << true;
+    QTest::newRow("400") << 400 << 1 << 400 << 400 << true;
+    QTest::newRow("401") << 401 << 2 << 200 << 201 << true;
+    QTest::newRow("799") << 799 << 2 << 399 << 400 << true;
+    QTest::newRow("800") << 800 << 2 << 400 << 400 << true;
+    QTest::newRow("801") << 801 << 3 << 267 << 267 << true;
+    QTest::newRow("4399: rest 10, last piece 409") << 4399 << 11 << 399 << 409 << true;
+    QTest::newRow("4400") << 4400 << 11 << 400 << 400 << true;
+    QTest::newRow("4401") << 4401 << 12 << 366 << 375 << true;
+    QTest::newRow("4799: rest 11, last piece 410") << 4799 << 12 << 399 << 410 << true;
+    QTest::newRow("5199: rest 12, spread") << 5199 << 13 << 399 << 400 << false;
+    QTest::newRow("5200") << 5200 << 13 << 400 << 400 << true;
+    QTest::newRow("n = 99, rest 14: last piece 410") << 39218 << 99 << 396 << 410 << true;
+    QTest::newRow("n = 99, rest 15: spread") << 39219 << 99 << 396 << 397 << false;
+    QTest::newRow("n = 99, 39599: rest 98, spread") << 39599 << 99 << 399 << 400 << false;
+    QTest::newRow("n = 99, 39600") << 39600 << 99 << 400 << 400 << true;
+    QTest::newRow("n = 100, 39601: rest 1") << 39601 << 100 << 396 << 397 << true;
+    QTest::newRow("n = 100, 39999: rest 99, spread") << 39999 << 100 << 399 << 400 << false;
+    QTest::newRow("n = 100, 40000") << 40000 << 100 << 400 << 400 << true;
+    QTest::newRow("n = 101, 40001: rest 5") << 40001 << 101 << 396 << 401 << true;
+    QTest::newRow("n = 1,283, 512801: rest 884, spread") << 512801 << 1283 << 399 << 400 << false;
+    QTest::newRow("n = 1,283, 513199: rest 1,282, spread") << 513199 << 1283 << 399 << 400 << false;
+    QTest::newRow("n = 1,283, 513200") << 513200 << 1283 << 400 << 400 << true;
+}
+
+void TestPayload::longPayloads() {
+    QFETCH(int, length);
+    QFETCH(int, count);
+    QFETCH(int, shortest);
+    QFETCH(int, longest);
+    QFETCH(bool, plain);
+    const QString payload = letters(length);
+    const QStringList chunks = splitBarcodePayload(payload);
+    QCOMPARE(chunks.size(), count);
+    QList<qsizetype> lengths;
+    for (const QString& c : chunks) {
+        QString why;
+        const std::optional<Reading::Piece> p = Reading::parseFrame(c, &why);
+        QVERIFY2(p, qPrintable(why));
+        QCOMPARE(p->count, count);
+        QCOMPARE(p->index, lengths.size() + 1);
+        lengths << p->text.size();
+    }
+    QCOMPARE(lengths, barcodePieceLengths(length));
+    QCOMPARE(*std::min_element(lengths.begin(), lengths.end()), shortest);
+    QCOMPARE(*std::max_element(lengths.begin(), lengths.end()), longest);
+    QVERIFY(std::is_sorted(lengths.begin(), lengths.end())); // longer pieces come last
+    QCOMPARE(lengths == plainSplit(length), plain);
+    if (!plain)
+        QVERIFY(longest - shortest <= 1);
+    // A reader puts them back together in any order.
+    QStringList shuffled = chunks;
+    std::reverse(shuffled.begin(), shuffled.end());
+    const Reading::Reassembled r = Reading::reassemble(shuffled);
+    QVERIFY2(r.complete(), qPrintable(r.errors.join(QStringLiteral("; "))));
+    QCOMPARE(r.count, count);
+    QCOMPARE(r.payload, payload);
+}
+
+// Every length up to 125 symbols: no piece longer than one symbol takes, nothing lost, and the
+// plain split wherever its last piece fits.
+void TestPayload::everyLength() {
+    for (qsizetype length = 0; length <= 50000; ++length) {
+        const QList<qsizetype> pieces = barcodePieceLengths(length);
+        const QList<qsizetype> plainPieces = plainSplit(length);
+        QCOMPARE(pieces.size(), plainPieces.size());
+        QCOMPARE(std::accumulate(pieces.begin(), pieces.end(), qsizetype(0)), length);
+        QVERIFY2(*std::max_element(pieces.begin(), pieces.end()) <= kMaxSymbolPiece,
+                 qPrintable(QString::number(length)));
+        if (plainPieces.last() <= kMaxSymbolPiece)
+            QVERIFY2(pieces == plainPieces, qPrintable(QString::number(length)));
+        else
+            QVERIFY2(pieces.last() - pieces.first() <= 1, qPrintable(QString::number(length)));
+    }
 }
 
 QTEST_APPLESS_MAIN(TestPayload)
