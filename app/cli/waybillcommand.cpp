@@ -5,6 +5,7 @@
 #include "cli/contractargs.h"
 #include "core/apperror.h"
 #include "core/catalogue.h"
+#include "core/payload.h"
 #include "core/regional.h"
 #include "core/waybill.h"
 #include "docs/waybillprint.h"
@@ -71,6 +72,9 @@ void storeSerials(TContData& d, int row, const QString& text) {
                                .arg(row)
                                .arg(n)
                                .arg(Serials::kMaxLength));
+        if (n.contains(kFieldEnd))
+            throw AppError(fieldEndRefused(QStringLiteral("в серийном номере «") + n +
+                                           QStringLiteral("» строки ") + QString::number(row)));
         for (QChar ch : n)
             if (!Waybill::serialAllowed(ch, false))
                 throw AppError(
@@ -85,6 +89,9 @@ void storeSerials(TContData& d, int row, const QString& text) {
 void checkDocumentNumber(const QString& number) {
     if (number.size() > 10)
         throw AppError(QStringLiteral("Номер документа длиннее 10 символов: %1").arg(number));
+    if (number.contains(kFieldEnd))
+        throw AppError(
+            fieldEndRefused(QStringLiteral("в номере документа «") + number + QStringLiteral("»")));
     for (QChar ch : number)
         if (!Waybill::documentNumberAllowed(ch))
             throw AppError(

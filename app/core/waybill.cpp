@@ -2,6 +2,7 @@
 
 #include "core/apperror.h"
 #include "core/cp1251.h"
+#include "core/payload.h"
 #include "core/rounding.h"
 
 #include <cmath>
@@ -200,11 +201,11 @@ bool cyrillic(QChar ch) {
 } // namespace
 
 bool documentNumberAllowed(QChar ch) {
-    return !cyrillic(ch);
+    return !cyrillic(ch) && ch != kFieldEnd;
 }
 
 bool serialAllowed(QChar ch, bool serialTooLong) {
-    if (ch == QLatin1Char(';') || cyrillic(ch))
+    if (ch == QLatin1Char(';') || ch == kFieldEnd || cyrillic(ch))
         return false;
     return !serialTooLong;
 }

@@ -107,10 +107,11 @@ int serialCount(const TContData& d);
 
 // ---- key filters -------------------------------------------------------------------------
 
-// The document number: refuses Ё, ё and А..я (Windows-1251 codes 168, 184, 192..255); every
-// other character passes, control characters included.
+// The document number: refuses Ё, ё and А..я (Windows-1251 codes 168, 184, 192..255) and "#",
+// which ends the number's field in the waybill's barcode; every other character passes,
+// control characters included.
 bool documentNumberAllowed(QChar ch);
-// A serial number: refuses ";" and the same Cyrillic letters, and every character while
+// A serial number: refuses ";", "#" and the same Cyrillic letters, and every character while
 // `serialTooLong` is set.
 bool serialAllowed(QChar ch, bool serialTooLong);
 

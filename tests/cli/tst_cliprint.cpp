@@ -128,6 +128,14 @@ private slots:
         QTest::newRow("serial over 20")
             << ok + QStringList{"--ship", "1=2", "--serials", "1=123456789012345678901"}
             << "Строка 1";
+        QTest::newRow("'#' in the number")
+            << QStringList{"--type", "barcode", "--number", "A#B", "--out", "x.pdf"}
+            << "Знак «#» нельзя использовать в номере документа «A#B»: он разделяет поля в "
+               "штрих-коде накладной";
+        QTest::newRow("'#' in a serial")
+            << ok + QStringList{"--ship", "1=2", "--serials", "1=A1;B#C"}
+            << "Знак «#» нельзя использовать в серийном номере «B#C» строки 1: он разделяет "
+               "поля в штрих-коде накладной";
         QTest::newRow("no such row") << ok + QStringList{"--ship", "99=1"} << "нет строки 99";
         QTest::newRow("not a number") << ok + QStringList{"--ship", "1=много"} << "не число";
         QTest::newRow("unknown type")

@@ -1,6 +1,7 @@
 // The waybill's symbol payload and its division into framed symbol texts.
 #include "core/payload.h"
 
+#include "core/apperror.h"
 #include "core/symbolreading.h"
 
 #include <QRegularExpression>
@@ -53,6 +54,10 @@ private slots:
     void longPayloads_data();
     void longPayloads();
     void everyLength();
+    void hashRefused_data();
+    void hashRefused();
+    void fieldsReadAsPrinted_data();
+    void fieldsReadAsPrinted();
 };
 
 void TestPayload::payload_data() {
@@ -210,6 +215,96 @@ void TestPayload::everyLength() {
         else
             QVERIFY2(pieces.last() - pieces.first() <= 1, qPrintable(QString::number(length)));
     }
+}
+
+// "#" ends every field, so a field that holds one is refused before anything prints, with the
+// field named; an item that is not shipped leaves no field behind and is not looked at.
+void TestPayload::hashRefused_data() {
+    QTest::addColumn<QString>("field");   // which field gets the "#"
+    QTest::addColumn<QString>("message"); // what the refusal names; empty: no refusal
+    QTest::newRow("rem") << "rem"
+                         << "в поле «примечание контракта» (rem) есть знак «#»";
+    QTest::newRow("number") << "number"
+                            << "в поле «номер документа» (number) есть знак «#»";
+    QTest::newRow("recipC") << "recipC"
+                            << "в поле «код получателя» (recipC) есть знак «#»";
+    QTest::newRow("elemC") << "elemC"
+                           << "в поле «код товара» (elemC) строки 2 есть знак «#»";
+    QTest::newRow("kat") << "kat"
+                         << "в поле «категория» (kat) строки 2 есть знак «#»";
+    QTest::newRow("serials") << "serials"
+                             << "в поле «серийные номера» (serials) строки 2 есть знак «#»";
+    QTest::newRow("code of an item not shipped") << "unshipped"
+                                                 << "";
+}
+
+void TestPayload::hashRefused() {
+    QFETCH(QString, field);
+    QFETCH(QString, message);
+    WaybillHeader header = kHeader;
+    TContDataList items{
+        item(QStringLiteral("100"), QStringLiteral("1"), 0, 0, {}, QStringLiteral("R7")),
+        item(QStringLiteral("101"), QStringLiteral("1"), 2, 4, QStringLiteral("S1;S2;"))};
+    const QString hash = QStringLiteral("B#C");
+    if (field == QLatin1String("rem"))
+        header.rem = hash;
+    else if (field == QLatin1String("number"))
+        header.number = hash;
+    else if (field == QLatin1String("recipC"))
+        items[0].recipC = hash;
+    else if (field == QLatin1String("elemC"))
+        items[1].elemC = hash;
+    else if (field == QLatin1String("kat"))
+        items[1].kat = hash;
+    else if (field == QLatin1String("serials"))
+        items[1].serials = QStringLiteral("S1;B#C;");
+    else
+        items[0].elemC = hash;
+    try {
+        const BarcodeText t = BuildBarcodeChunks(header, items);
+        QVERIFY2(message.isEmpty(), "printed");
+        QVERIFY(fieldsReadBack(t.BarcodePayload, t.fields).isEmpty());
+    } catch (const AppError& e) {
+        QVERIFY2(!message.isEmpty(), qPrintable(e.message()));
+        QVERIFY2(e.message().startsWith(QStringLiteral("Накладная не напечатана: ")),
+                 qPrintable(e.message()));
+        QVERIFY2(e.message().contains(message), qPrintable(e.message()));
+    }
+}
+
+// The check of a print reads the text back into its fields as a reader does: a text whose
+// fields have shifted is caught even where its length and its "#" count look right.
+void TestPayload::fieldsReadAsPrinted_data() {
+    QTest::addColumn<QString>("payload");
+    QTest::addColumn<QString>("why"); // empty: reads back
+    const QString head = QStringLiteral("Контракт 41#A-1-05.03.2026#05.03.2026#R7#");
+    QTest::newRow("as printed") << head + QStringLiteral("101#1#2#4#S1;S2;#") << "";
+    QTest::newRow("a serial with five '#': an item too many")
+        << head + QStringLiteral("101#1#2#4#S1;B#####C;#") << "прочитано товаров: 2 из 1";
+    QTest::newRow("a '#' in the number") << QStringLiteral("Контракт 41#A#1-05.03.2026#05.03.2026#"
+                                                           "R7#101#1#2#4#S1;S2;#")
+                                         << "поля товаров в тексте штрих-кодов не сходятся";
+    QTest::newRow("another quantity")
+        << head + QStringLiteral("101#1#3#4#S1;S2;#") << "товар 1 прочитан не так, как задан";
+    QTest::newRow("another serial")
+        << head + QStringLiteral("101#1#2#4#S1;S3;#") << "товар 1 прочитан не так, как задан";
+    QTest::newRow("another remark") << QStringLiteral("Контракт 42#A-1-05.03.2026#05.03.2026#"
+                                                      "R7#101#1#2#4#S1;S2;#")
+                                    << "поле «примечание контракта» прочитано не так";
+}
+
+void TestPayload::fieldsReadAsPrinted() {
+    QFETCH(QString, payload);
+    QFETCH(QString, why);
+    const BarcodeText t =
+        BuildBarcodeChunks(kHeader, {item(QStringLiteral("101"), QStringLiteral("1"), 2, 4,
+                                          QStringLiteral("S1;S2;"), QStringLiteral("R7"))});
+    QCOMPARE(t.fields.items.size(), 1);
+    const QString found = fieldsReadBack(payload, t.fields);
+    if (why.isEmpty())
+        QCOMPARE(found, QString());
+    else
+        QVERIFY2(found.contains(why), qPrintable(found));
 }
 
 QTEST_APPLESS_MAIN(TestPayload)
