@@ -126,7 +126,8 @@ QStringList writePng(const PreparedReport& report, const QString& file, double d
         QString name = file;
         if (report.sheets.size() > 1) {
             const QString base = fi.path() + QLatin1Char('/') + fi.completeBaseName();
-            name = QStringLiteral("%1-%2.%3").arg(base).arg(i + 1).arg(fi.suffix());
+            name =
+                base + QLatin1Char('-') + QString::number(i + 1) + QLatin1Char('.') + fi.suffix();
         }
         if (!renderSheet(report.sheets[i], dpi).save(name, "PNG"))
             throw AppError(QStringLiteral("Не удалось записать файл %1").arg(name));

@@ -128,7 +128,8 @@ private slots:
                               << "Использование: tarvik label";
         QTest::newRow("quantity beyond the barcode field")
             << sel + QStringList{"--row", "1", "--per-package", "1e-7"} + out
-            << "не помещается в штрихкод barQuant";
+            << "не помещается в штрихкод barQuant; допустимы 0 и числа от 0,00001 до "
+               "9999999999,99999";
     }
 
     void refusals() {

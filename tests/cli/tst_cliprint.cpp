@@ -137,6 +137,12 @@ private slots:
             << "Знак «#» нельзя использовать в серийном номере «B#C» строки 1: он разделяет "
                "поля в штрих-коде накладной";
         QTest::newRow("no such row") << ok + QStringList{"--ship", "99=1"} << "нет строки 99";
+        // What the user typed is never taken for placeholders of the message.
+        QTest::newRow("no such row, '%1' typed")
+            << ok + QStringList{"--ship", "99=%1"} << "--ship 99=%1: нет строки 99 (строк: 6)";
+        QTest::newRow("contract '%1'")
+            << QStringList{"waybill", "--db", "@db", "--contract", "%1", "--recipient", "2101"} + ok
+            << "Неверное значение --contract: %1 (допустимо от 1 до 2147483647)";
         QTest::newRow("not a number") << ok + QStringList{"--ship", "1=много"} << "не число";
         QTest::newRow("unknown type")
             << QStringList{"--type", "x", "--number", "1", "--out", "x.pdf"} << "--type";
