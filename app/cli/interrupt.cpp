@@ -59,8 +59,7 @@ void say(const char* text) {
     registryLock.lock(); // kept: nothing changes the list any more
     for (const QByteArray& path : registry())
         removeNow(path);
-    say(signal == SIGINT ? "Прервано (SIGINT): файлы не записаны, база данных не изменена\n"
-                         : "Прервано (SIGTERM): файлы не записаны, база данных не изменена\n");
+    say(signal == SIGINT ? "Прервано (SIGINT)\n" : "Прервано (SIGTERM)\n");
     ::_exit(128 + signal);
 }
 
