@@ -164,6 +164,9 @@ void TestPayload::longPayloads_data() {
     QTest::newRow("n = 1,283, 512801: rest 884, spread") << 512801 << 1283 << 399 << 400 << false;
     QTest::newRow("n = 1,283, 513199: rest 1,282, spread") << 513199 << 1283 << 399 << 400 << false;
     QTest::newRow("n = 1,283, 513200") << 513200 << 1283 << 400 << 400 << true;
+    QTest::newRow("n = 1,351, 540051: rest 1,002, spread") << 540051 << 1351 << 399 << 400 << false;
+    QTest::newRow("n = 2,701, 1080051: rest 2,352, spread")
+        << 1080051 << 2701 << 399 << 400 << false;
 }
 
 void TestPayload::longPayloads() {
@@ -178,7 +181,7 @@ void TestPayload::longPayloads() {
     QList<qsizetype> lengths;
     for (const QString& c : chunks) {
         QString why;
-        const std::optional<Reading::Piece> p = Reading::parseFrame(c, &why);
+        const std::optional<Reading::Piece> p = Reading::parseFrame(c, &why, count);
         QVERIFY2(p, qPrintable(why));
         QCOMPARE(p->count, count);
         QCOMPARE(p->index, lengths.size() + 1);
