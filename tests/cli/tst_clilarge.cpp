@@ -121,7 +121,7 @@ class TestCliLarge : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
     QString m_db;
-    static constexpr int kItems = 5536;
+    static constexpr int kItems = 10000;
 
 private slots:
     void initTestCase() {
@@ -129,9 +129,10 @@ private slots:
         QVERIFY(!m_db.isEmpty());
     }
 
-    // The shipment of 5,536 items with three serial numbers each: 298,995 characters in 748
-    // symbols, the last of which would have taken 942 characters, more than a symbol holds. It
-    // prints, and the print reads every symbol back.
+    // The shipment of 10,000 items with three serial numbers each: 540,051 characters in 1,351
+    // symbols. The last symbol would have taken 1,401 characters, far more than a symbol holds,
+    // and from 1,000 symbols on the frames read two ways. It prints, and the print reads every
+    // symbol back.
     void largeWaybillPrints() {
         QTemporaryDir out;
         const TarvikRun r = runTarvik(
@@ -143,7 +144,7 @@ private slots:
                                               "(\\d+) из (\\d+)"))
                 .match(r.out);
         QVERIFY2(m.hasMatch(), qPrintable(r.out));
-        QCOMPARE(m.captured(1).toInt(), 748);
+        QCOMPARE(m.captured(1).toInt(), 1351);
         QCOMPARE(m.captured(2), m.captured(1));
         QCOMPARE(entries(out.path()), QStringList{QStringLiteral("w.trp")});
     }
@@ -184,7 +185,8 @@ private slots:
         QString db = m_db;
         QStringList args;
         if (command == QLatin1String("writing")) {
-            args = waybill(m_db, kItems, QStringLiteral("torg12"),
+            // 2,000 rows shipped: some 70 sheets to write.
+            args = waybill(m_db, 2000, QStringLiteral("torg12"),
                            dir.filePath(QStringLiteral("w.pdf")));
         } else if (command == QLatin1String("waybill")) {
             // Every row shipped, and a packing text of 20,000 letters without a blank.
