@@ -23,6 +23,13 @@ const QList<Command>& commands() {
          "[--gross ROW=MASS]... [--serials \"ROW=S1;S2;...\"]... --out FILE.pdf|FILE.png|FILE.trp: "
          "напечатать накладную",
          cmdWaybill, true},
+        {"upd",
+         "upd [--db FILE] --contract N --recipient ID --number TEXT [--date dd.MM.yyyy] "
+         "[--ship ROW=QTY]... [--pack ROW=TEXT]... [--per-place ROW=QTY]... [--gross ROW=MASS]... "
+         "[--function schfdop|dop] [--edo-sender ID] [--edo-recipient ID] "
+         "[--signer \"Фамилия Имя Отчество\"] [--signer-position TEXT] --out DIR|FILE.xml: "
+         "записать УПД (XML формата ФНС 5.03) по отгрузке",
+         cmdUpd, false},
         {"decode", "decode [--raw|--json] FILE...: прочитать штрих-коды накладной или этикетки",
          cmdDecode, true},
         {"label",

@@ -125,4 +125,26 @@ extern const QStringList kWriteNds, kWriteOtpGrRaz, kWriteOtpGrPr, kWriteGlBuh;
 // Updates one key (value2 only for a key of two values). A missing row changes nothing.
 void writeSetting(FbQuery& qTarvik, Setting s, const SettingValues& values);
 
+// ---- the values of the УПД -------------------------------------------------------------
+
+// NSI rows of their own beside the four settings, never one of them: the supplier's EDO
+// participant id ("upd_edo", value1), the payer's, per payer organisation ("upd_edo_<ID>",
+// value1), and the person who signs ("upd_signer": value1 the position, value2 the full name).
+QString updSenderKey();
+QString updPayerKey(int payer);
+QString updSignerKey();
+
+extern const QStringList kReadNsiRow;
+// Both values of the row of `key`; nullopt when the row is missing.
+std::optional<SettingValues> readNsiRow(FbQuery& qTarvik, const QString& key);
+
+extern const QStringList kWriteNsiRow;
+// Stores both values under `key`, inserting the row when it is missing. The keys of the four
+// settings are refused (AppError): their rows are only ever updated, by writeSetting.
+void writeNsiRow(FbQuery& qTarvik, const QString& key, const SettingValues& values);
+
+extern const QStringList kContractPayer;
+// The contract's PAYER (0 when its file named none); nullopt when there is no such contract.
+std::optional<int> contractPayer(FbQuery& qTarvik, int number);
+
 } // namespace Catalogue

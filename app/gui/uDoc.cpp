@@ -12,6 +12,7 @@
 #include "gui/uDmMain.h"
 #include "gui/uMain.h"
 #include "gui/uSerialNum.h"
+#include "gui/upddialog.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -252,12 +253,16 @@ TDoc::TDoc(TdmMain& dm, QWidget* parent)
     Button2 = new QPushButton(QStringLiteral("Печать"), bottom);
     Button2->setObjectName(QStringLiteral("Button2"));
     Button2->setFixedSize(75, 25);
+    Button3 = new QPushButton(QStringLiteral("УПД (XML)…"), bottom);
+    Button3->setObjectName(QStringLiteral("Button3"));
+    Button3->setFixedHeight(25);
     Button1 = new QPushButton(QStringLiteral("Закрыть"), bottom);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setFixedSize(75, 25);
-    for (QPushButton* b : {Button2, Button1})
+    for (QPushButton* b : {Button2, Button3, Button1})
         b->setAutoDefault(false); // Enter belongs to the grid and the fields
     bottomLayout->addWidget(Button2);
+    bottomLayout->addWidget(Button3);
     bottomLayout->addStretch();
     bottomLayout->addWidget(Button1); // kept at the right edge
     box->addWidget(bottom);
@@ -267,7 +272,8 @@ TDoc::TDoc(TdmMain& dm, QWidget* parent)
     setTabOrder(ComboBox1, cbNaklChoose);
     setTabOrder(cbNaklChoose, DrawGrid1);
     setTabOrder(DrawGrid1, Button2);
-    setTabOrder(Button2, Button1);
+    setTabOrder(Button2, Button3);
+    setTabOrder(Button3, Button1);
 
     connect(ComboBox1, &QComboBox::activated, this,
             [this] { ErrorBox::guard([this] { ComboBox1Change(); }, this); });
@@ -279,6 +285,8 @@ TDoc::TDoc(TdmMain& dm, QWidget* parent)
     });
     connect(Button2, &QPushButton::clicked, this,
             [this] { ErrorBox::guard([this] { Button2Click(); }, this); });
+    connect(Button3, &QPushButton::clicked, this,
+            [this] { ErrorBox::guard([this] { Button3Click(); }, this); });
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     m_items->reload();
 }
@@ -406,6 +414,22 @@ void TDoc::Button2Click() {
     if (!report)
         return;
     Forms::showReport(*report, this, Docs::checkedNote(m_printer.symbolsChecked()));
+}
+
+void TDoc::Button3Click() {
+    if (ContDataList.isEmpty() || !m_dm.hasSelectedContract())
+        return;
+    // The same shipment as "Печать" prints, with the TORG-12's figures.
+    Docs::WaybillInput in;
+    const Catalogue::ContractRow contract = Catalogue::currentContract(m_dm.qMain);
+    in.docno = contract.docno;
+    in.contractDate = contract.data;
+    in.rem = contract.rem;
+    in.number = Edit1->text();
+    in.date = DateTimePicker1->date();
+    in.type = Docs::Torg12;
+    in.values = m_values;
+    TdlgUpd::writeFor(m_dm, in, ContDataList, selectedRecipient(), this);
 }
 
 void TDoc::Button1Click() {

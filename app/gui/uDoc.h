@@ -38,6 +38,7 @@ public:
     QComboBox* cbNaklChoose = nullptr;    // the waybill type
     TEntryGrid* DrawGrid1 = nullptr;      // the item grid
     QPushButton* Button2 = nullptr;       // Печать
+    QPushButton* Button3 = nullptr;       // УПД (XML)…
     QPushButton* Button1 = nullptr;       // Закрыть
 
     // The requisites, the VAT rate and the signatories, as last loaded.
@@ -58,6 +59,8 @@ public:
     // Returns the character to pass on, or the null character to discard it.
     QChar Edit1KeyPress(QChar key);
     void Button2Click();
+    // The УПД of the entered shipment: the dialog asks for what is missing and writes the file.
+    void Button3Click();
     void Button1Click();
 
 protected:
