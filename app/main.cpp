@@ -1,4 +1,5 @@
 #include "cli/commands.h"
+#include "cli/interrupt.h"
 #include "gui/tarvikapp.h"
 
 #include <QCoreApplication>
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
     if (argc > 1) {
         const QString first = QString::fromLocal8Bit(argv[1]);
         if (const Cli::Command* c = Cli::findCommand(first)) {
+            Cli::endOnSignals(); // before any thread is started
             std::unique_ptr<QCoreApplication> app;
             if (c->needsGui) {
                 // Drawing needs fonts, not a display.

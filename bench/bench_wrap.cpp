@@ -1,5 +1,6 @@
 // Word wrap of long texts: the wrap alone, and a one-row report whose cell holds the text.
 // Prints figures only. bench_wrap [LENGTH...] (default 1000 2500 5000 10000 20000)
+#include "benchargs.h"
 #include "forms/fonts.h"
 #include "forms/report.h"
 #include "forms/textwrap.h"
@@ -37,18 +38,11 @@ template <class F> double bestMs(int runs, F f) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    const Bench::Args args(argc, argv, "bench_wrap [LENGTH]...", 16);
     QGuiApplication app(argc, argv);
     QList<int> lengths;
-    for (const QString& a : app.arguments().mid(1)) {
-        bool ok = false;
-        const int n = a.toInt(&ok);
-        if (!ok || n < 1 || n > 10000000) {
-            std::fprintf(stderr, "bench_wrap: длина текста — целое число от 1 до 10000000: %s\n",
-                         qPrintable(a));
-            return 2;
-        }
-        lengths << n;
-    }
+    for (int i = 1; i < argc; ++i)
+        lengths << int(args.number(i, "LENGTH", 0, 1, 10000000));
     if (lengths.isEmpty())
         lengths = {1000, 2500, 5000, 10000, 20000};
 

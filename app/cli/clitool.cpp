@@ -107,10 +107,9 @@ int Args::intValue(const QString& name, int low, int high) const {
     bool ok = false;
     const int v = m_parser.value(name).toInt(&ok);
     if (!ok || v < low || v > high)
-        throw AppError(QStringLiteral("Неверное значение --%1: %2 (допустимо от %3 до %4)")
-                           .arg(name, m_parser.value(name))
-                           .arg(low)
-                           .arg(high));
+        throw AppError(
+            QStringLiteral("Неверное значение --%1: %2 (допустимо от %3 до %4)")
+                .arg(name, m_parser.value(name), QString::number(low), QString::number(high)));
     return v;
 }
 

@@ -3,12 +3,12 @@
 // prints, written to a file.
 #include "cli/clitool.h"
 #include "cli/commands.h"
+#include "cli/output.h"
 #include "core/apperror.h"
 #include "core/catalogue.h"
 #include "core/labels.h"
 #include "docs/labelprint.h"
 #include "docs/symbolcheck.h"
-#include "forms/renderer.h"
 
 #include <QMap>
 #include <climits>
@@ -98,6 +98,7 @@ int cmdLabel(const QStringList& args) {
         if (!pdf && !out.endsWith(QLatin1String(".png"), Qt::CaseInsensitive))
             throw AppError(QStringLiteral("Файл %1: ожидается расширение .pdf или .png").arg(out));
         const int dpi = a.intValue(QStringLiteral("dpi"), 30, 1200, 300);
+        checkWritable(out);
         const int number = a.intValue(QStringLiteral("contract"), 1, INT_MAX);
         const int recip = a.intValue(QStringLiteral("recipient"), INT_MIN, INT_MAX);
 
@@ -163,13 +164,8 @@ int cmdLabel(const QStringList& args) {
             for (const Forms::Sheet& s : label.report.prepared().sheets)
                 all.sheets.push_back(s);
         }
-        if (pdf) {
-            Forms::writePdf(all, out);
-            Cli::out() << out << '\n';
-        } else {
-            for (const QString& f : Forms::writePng(all, out, dpi))
-                Cli::out() << f << '\n';
-        }
+        for (const QString& f : writeReport(all, out, dpi))
+            Cli::out() << f << '\n';
         Cli::out() << Docs::checkedNote(checked) << '\n';
         return 0;
     });

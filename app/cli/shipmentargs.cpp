@@ -3,6 +3,7 @@
 #include "cli/contractargs.h"
 #include "core/apperror.h"
 #include "core/catalogue.h"
+#include "core/payload.h"
 #include "core/regional.h"
 #include "core/waybill.h"
 
@@ -24,9 +25,7 @@ QMap<int, QString> rowValuesOf(const Args& a, const QString& option, int rows) {
             throw AppError(QStringLiteral("--%1 %2: ожидается СТРОКА=ЗНАЧЕНИЕ").arg(option, v));
         if (row < 1 || row > rows)
             throw AppError(QStringLiteral("--%1 %2: нет строки %3 (строк: %4)")
-                               .arg(option, v)
-                               .arg(row)
-                               .arg(rows));
+                               .arg(option, v, QString::number(row), QString::number(rows)));
         out.insert(row, v.mid(eq + 1));
     }
     return out;
@@ -64,16 +63,15 @@ void storeSerials(TContData& d, int row, const QString& text) {
             throw AppError(QStringLiteral("Строка %1: пустой серийный номер").arg(row));
         if (n.size() > Serials::kMaxLength)
             throw AppError(QStringLiteral("Строка %1: серийный номер «%2» длиннее %3 символов")
-                               .arg(row)
-                               .arg(n)
-                               .arg(Serials::kMaxLength));
+                               .arg(QString::number(row), n, QString::number(Serials::kMaxLength)));
+        if (n.contains(kFieldEnd))
+            throw AppError(fieldEndRefused(QStringLiteral("в серийном номере «") + n +
+                                           QStringLiteral("» строки ") + QString::number(row)));
         for (QChar ch : n)
             if (!Waybill::serialAllowed(ch, false))
                 throw AppError(
                     QStringLiteral("Строка %1: недопустимый символ «%2» в серийном номере «%3»")
-                        .arg(row)
-                        .arg(ch)
-                        .arg(n));
+                        .arg(QString::number(row), QString(ch), n));
     }
     d.serials = Serials::collect(numbers).serials;
 }
@@ -81,6 +79,9 @@ void storeSerials(TContData& d, int row, const QString& text) {
 void checkDocumentNumber(const QString& number) {
     if (number.size() > 10)
         throw AppError(QStringLiteral("Номер документа длиннее 10 символов: %1").arg(number));
+    if (number.contains(kFieldEnd))
+        throw AppError(
+            fieldEndRefused(QStringLiteral("в номере документа «") + number + QStringLiteral("»")));
     for (QChar ch : number)
         if (!Waybill::documentNumberAllowed(ch))
             throw AppError(

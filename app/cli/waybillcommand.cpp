@@ -2,10 +2,10 @@
 // sequence as the waybill window.
 #include "cli/clitool.h"
 #include "cli/commands.h"
+#include "cli/output.h"
 #include "cli/shipmentargs.h"
 #include "core/apperror.h"
 #include "docs/waybillprint.h"
-#include "forms/renderer.h"
 
 namespace Cli {
 
@@ -39,6 +39,7 @@ int cmdWaybill(const QStringList& args) {
         if (out.isEmpty() || (suffix != QLatin1String("pdf") && suffix != QLatin1String("png") &&
                               suffix != QLatin1String("trp")))
             throw AppError(QStringLiteral("--out: ожидается файл .pdf, .png или .trp"));
+        checkWritable(out);
 
         DbConnection c(a.database());
         c.dbTarvik.open();
@@ -50,12 +51,7 @@ int cmdWaybill(const QStringList& args) {
         if (!report)
             throw AppError(QStringLiteral("У получателя нет позиций: печатать нечего"));
         const Forms::PreparedReport& prepared = report->prepared();
-        if (suffix == QLatin1String("pdf"))
-            Forms::writePdf(prepared, out);
-        else if (suffix == QLatin1String("png"))
-            Forms::writePng(prepared, out, 300);
-        else
-            prepared.save(out);
+        writeReport(prepared, out);
         Cli::out() << QStringLiteral("Листов: %1, символов PDF417: %2\n%3\n")
                           .arg(prepared.sheets.size())
                           .arg(printer.barcodes().BarcodeChunks.size())

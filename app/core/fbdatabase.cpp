@@ -788,11 +788,10 @@ unsigned char* FbQuery::buildInput() {
             case SQL_TEXT: {
                 const QByteArray bytes = Cp1251::encode(variantToText(v));
                 if (unsigned(bytes.size()) > size) {
-                    throw DbError(QStringLiteral("Значение параметра %1 слишком длинное: %2 "
-                                                 "символов при допустимых %3")
-                                      .arg(p.m_name)
-                                      .arg(bytes.size())
-                                      .arg(size));
+                    throw DbError(
+                        QStringLiteral("Значение параметра %1 слишком длинное: %2 "
+                                       "символов при допустимых %3")
+                            .arg(p.m_name, QString::number(bytes.size()), QString::number(size)));
                 }
                 if (type == SQL_VARYING) {
                     put<unsigned short>(data, static_cast<unsigned short>(bytes.size()));

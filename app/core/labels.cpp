@@ -111,8 +111,10 @@ std::optional<QString> barField(double x) {
 }
 
 QString rangeText() {
+    // Joined, not formatted: "%1" would take "%100001" for placeholder 10.
     const QChar sep = Regional::current().decimalSeparator;
-    return QStringLiteral("допустимы 0 и числа от 0%100001 до 9999999999%199999").arg(sep);
+    return QStringLiteral("допустимы 0 и числа от 0") + sep +
+           QStringLiteral("00001 до 9999999999") + sep + QStringLiteral("99999");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "core/apperror.h"
 #include "core/cp1251.h"
+#include "core/payload.h"
 #include "core/rounding.h"
 
 #include <algorithm>
@@ -209,11 +210,11 @@ bool cyrillic(QChar ch) {
 } // namespace
 
 bool documentNumberAllowed(QChar ch) {
-    return !cyrillic(ch);
+    return !cyrillic(ch) && ch != kFieldEnd;
 }
 
 bool serialAllowed(QChar ch, bool serialTooLong) {
-    if (ch == QLatin1Char(';') || cyrillic(ch))
+    if (ch == QLatin1Char(';') || ch == kFieldEnd || cyrillic(ch))
         return false;
     // Backspace and the like only shorten the cell: a cut cell is never locked.
     if (ch.category() == QChar::Other_Control)

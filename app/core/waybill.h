@@ -116,12 +116,13 @@ int serialCount(const TContData& d);
 
 // ---- key filters -------------------------------------------------------------------------
 
-// The document number: refuses Ё, ё and А..я (Windows-1251 codes 168, 184, 192..255); every
-// other character passes, control characters included.
+// The document number: refuses Ё, ё and А..я (Windows-1251 codes 168, 184, 192..255) and "#",
+// which ends the number's field in the waybill's barcode; every other character passes,
+// control characters included.
 bool documentNumberAllowed(QChar ch);
-// A serial number: refuses ";" and the same Cyrillic letters, and every other character while
-// `serialTooLong` is set, except control characters such as Backspace, which only shorten the
-// cell.
+// A serial number: refuses ";", "#" and the same Cyrillic letters, and every other character
+// while `serialTooLong` is set, except control characters such as Backspace, which only shorten
+// the cell.
 bool serialAllowed(QChar ch, bool serialTooLong);
 
 } // namespace Waybill

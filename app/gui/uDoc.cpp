@@ -2,6 +2,7 @@
 
 #include "core/catalogue.h"
 #include "core/contractreader.h"
+#include "core/payload.h"
 #include "core/regional.h"
 #include "docs/symbolcheck.h"
 #include "gui/entrygrid.h"
@@ -153,6 +154,8 @@ void TDoc::keyPressEvent(QKeyEvent* event) {
 }
 
 QChar TDoc::Edit1KeyPress(QChar key) {
+    if (key == kFieldEnd)
+        showRefusal(Edit1, fieldEndRefused(QStringLiteral("в номере документа")));
     return Waybill::documentNumberAllowed(key) ? key : QChar();
 }
 

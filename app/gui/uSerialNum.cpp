@@ -1,8 +1,10 @@
 #include "gui/uSerialNum.h"
 
 #include "core/contractreader.h"
+#include "core/payload.h"
 #include "core/waybill.h"
 #include "gui/entrygrid.h"
+#include "gui/keyfilter.h"
 
 #include <QFrame>
 #include <QHeaderView>
@@ -211,6 +213,8 @@ QChar TfrmSerialNum::StringGrid1KeyPress(QChar key) {
     // The refusal holds for the cell that was cut: typing into another one clears it.
     if (SerialTooLong && StringGrid1->currentIndex().row() != m_tooLongRow)
         SerialTooLong = false;
+    if (key == kFieldEnd)
+        showRefusal(StringGrid1, fieldEndRefused(QStringLiteral("в серийном номере")));
     return Waybill::serialAllowed(key, SerialTooLong) ? key : QChar();
 }
 
@@ -219,6 +223,8 @@ void TfrmSerialNum::StringGrid1SetEditText(int ACol, int ARow, const QString& va
     if (!item)
         return;
     bool cut = false;
+    if (value.contains(kFieldEnd)) // pasted: the cell drops it
+        showRefusal(StringGrid1, fieldEndRefused(QStringLiteral("в серийном номере")));
     item->setText(Serials::cutCell(value, &cut));
     SerialTooLong = cut;
     m_tooLongRow = cut ? ARow : -1;

@@ -192,9 +192,29 @@ void TestCli::stderrCarriesOnlyOwnMessages() {
                   QStringLiteral("Тарвик")});
     QVERIFY(p.waitForFinished(60000));
     QCOMPARE(p.exitCode(), 1);
-    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QString err = QString::fromUtf8(p.readAllStandardError());
     QVERIFY(!err.isEmpty());
     QVERIFY2(!err.contains(QStringLiteral("QStandardPaths")), qPrintable(err));
+    // Qt's own line ("QPainter::begin(): Returned false") does not come: the message says what
+    // failed.
+    QCOMPARE(err, QStringLiteral("Не удалось записать файл ") + dir.filePath("no/s.png") +
+                      QStringLiteral(": папка ") + dir.filePath("no") +
+                      QStringLiteral(" не существует\n"));
+    // Nor do Poppler's lines on a damaged PDF.
+    QFile damaged(dir.filePath(QStringLiteral("damaged.pdf")));
+    QVERIFY(damaged.open(QIODevice::WriteOnly));
+    damaged.write("%PDF-1.4\n1 0 obj << /Type /Catalog >> endobj\ntrailer garbage\n");
+    damaged.close();
+    p.start(bin, {QStringLiteral("decode"), damaged.fileName()});
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 1);
+    err = QString::fromUtf8(p.readAllStandardError());
+    QVERIFY2(err.startsWith(QStringLiteral("Файл ") + damaged.fileName() +
+                            QStringLiteral(" не открывается как PDF")) ||
+                 err.contains(QStringLiteral("ни одного символа")),
+             qPrintable(err));
+    QVERIFY2(!err.contains(QStringLiteral("Error")), qPrintable(err));
+    QCOMPARE(err.count(QLatin1Char('\n')), 1);
 }
 
 void TestCli::windowEndsOnTerminate_data() {

@@ -165,7 +165,21 @@ private slots:
         QTest::newRow("serial over 20")
             << ok + QStringList{"--ship", "1=2", "--serials", "1=123456789012345678901"}
             << "Строка 1";
+        QTest::newRow("'#' in the number")
+            << QStringList{"--type", "barcode", "--number", "A#B", "--out", "x.pdf"}
+            << "Знак «#» нельзя использовать в номере документа «A#B»: он разделяет поля в "
+               "штрих-коде накладной";
+        QTest::newRow("'#' in a serial")
+            << ok + QStringList{"--ship", "1=2", "--serials", "1=A1;B#C"}
+            << "Знак «#» нельзя использовать в серийном номере «B#C» строки 1: он разделяет "
+               "поля в штрих-коде накладной";
         QTest::newRow("no such row") << ok + QStringList{"--ship", "99=1"} << "нет строки 99";
+        // What the user typed is never taken for placeholders of the message.
+        QTest::newRow("no such row, '%1' typed")
+            << ok + QStringList{"--ship", "99=%1"} << "--ship 99=%1: нет строки 99 (строк: 6)";
+        QTest::newRow("contract '%1'")
+            << QStringList{"waybill", "--db", "@db", "--contract", "%1", "--recipient", "2101"} + ok
+            << "Неверное значение --contract: %1 (допустимо от 1 до 2147483647)";
         QTest::newRow("not a number") << ok + QStringList{"--ship", "1=много"} << "не число";
         // Numbers the forms could only write with an exponent.
         QTest::newRow("--ship 1e-320") << ok + QStringList{"--ship", "1=1e-320"}

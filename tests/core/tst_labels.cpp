@@ -64,6 +64,11 @@ void TestLabels::formatBarNumber() {
         QVERIFY2(e.message().startsWith(QStringLiteral("Число ")), qPrintable(e.message()));
         QVERIFY2(e.message().contains(QStringLiteral("не помещается в поле штрихкода")),
                  qPrintable(e.message()));
+        // The range is written out, not taken for placeholders.
+        QVERIFY2(e.message().endsWith(QStringLiteral("допустимы 0 и числа от 0") + separator +
+                                      QStringLiteral("00001 до 9999999999") + separator +
+                                      QStringLiteral("99999")),
+                 qPrintable(e.message()));
     }
 }
 

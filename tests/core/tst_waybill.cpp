@@ -431,6 +431,8 @@ void TestWaybill::serialCell_data() {
     QTest::newRow("21 characters") << twenty + "X" << twenty << true;
     QTest::newRow("pasted ';' dropped") << "12;34"
                                         << "1234" << false;
+    QTest::newRow("pasted '#' dropped") << "B#C"
+                                        << "BC" << false;
     QTest::newRow("pasted Cyrillic dropped") << "№1Жё-2"
                                              << "№1-2" << false;
     QTest::newRow("empty") << ""
@@ -474,11 +476,11 @@ void TestWaybill::keyFilters_data() {
     QTest::addColumn<bool>("allowed");
     for (const char* c : {"A", "z", "7", "-", "/", " ", ";", "\b"})
         QTest::addRow("number %s", c) << "number" << QString::fromUtf8(c) << false << true;
-    for (const char* c : {"А", "я", "Ё", "ё", "Ж"})
+    for (const char* c : {"А", "я", "Ё", "ё", "Ж", "#"})
         QTest::addRow("number %s", c) << "number" << QString::fromUtf8(c) << false << false;
     for (const char* c : {"A", "7", "-", "\b", "№"})
         QTest::addRow("serial %s", c) << "serial" << QString::fromUtf8(c) << false << true;
-    for (const char* c : {";", "Б", "ё"})
+    for (const char* c : {";", "#", "Б", "ё"})
         QTest::addRow("serial %s", c) << "serial" << QString::fromUtf8(c) << false << false;
     for (const char* c : {"A", "7", "-"})
         QTest::addRow("serial %s while too long", c)

@@ -97,6 +97,7 @@ private slots:
     void progressOnlyDuringThePrint();
     void closingLinesInWords_data();
     void closingLinesInWords();
+    void spreadPiecesReadBack();
 };
 
 void TestWaybillPrint::rowVariables_data() {
@@ -319,6 +320,41 @@ void TestWaybillPrint::closingLinesInWords() {
     QCOMPARE(int(on.items.size() - onLess.items.size()), int(words.size()));
     QCOMPARE(sheetBytes(onLess, dir.filePath("less.trp")),
              sheetBytes(off, dir.filePath("off.trp")));
+}
+
+// A payload of 7,999 characters makes 20 symbols whose plain split would leave 418 characters
+// in the last one: the rest is spread one character each over the last 19. Every symbol is
+// made, and read back from its sheet they give the payload and its fields again.
+void TestWaybillPrint::spreadPiecesReadBack() {
+    const TContDataList items = shippedItems(200, 2);
+    Docs::WaybillInput in = input(Docs::BarcodeOnly);
+    const qsizetype bare = buildBarcodePayload({QString(), in.number, in.date}, items).size();
+    QVERIFY(bare < 7999);
+    in.rem = QString(7999 - bare, u'П');
+    Docs::WaybillPrinter printer;
+    Forms::Report* report = printer.print(in, items);
+    QVERIFY(report);
+    const BarcodeText& b = printer.barcodes();
+    QCOMPARE(b.BarcodePayload.size(), 7999);
+    QCOMPARE(b.BarcodeChunks.size(), 20);
+    QCOMPARE(printer.symbolsChecked(), 20);
+    QList<qsizetype> pieces;
+    QStringList texts;
+    for (const Forms::Sheet& sheet : report->prepared().sheets)
+        for (const QByteArray& symbol :
+             readAllSymbolBytes(Forms::renderSheet(sheet, 300), ZXing::BarcodeFormat::PDF417)) {
+            texts << Cp1251::decode(symbol);
+            pieces << Reading::parseFrame(texts.last())->text.size();
+        }
+    QCOMPARE(pieces, QList<qsizetype>{399} + QList<qsizetype>(19, 400));
+    const Reading::Reassembled whole = Reading::reassemble(texts);
+    QVERIFY2(whole.complete(), qPrintable(whole.errors.join('\n')));
+    QCOMPARE(whole.payload, b.BarcodePayload);
+    const std::optional<Reading::WaybillData> fields = Reading::splitPayload(whole.payload);
+    QVERIFY(fields);
+    QCOMPARE(fields->rem, in.rem);
+    QCOMPARE(fields->items.size(), 150);
+    QCOMPARE(fields->items.last().serials, (QStringList{"SN199-0", "SN199-1"}));
 }
 
 QTEST_MAIN(TestWaybillPrint)

@@ -165,6 +165,7 @@ private slots:
     void serialAfterTwentyFiveCharacters();
     void serialPastedList();
     void serialLoweredQuantityAndCancel();
+    void hashRefusedWithReason();
 };
 
 void TestDoc::typingKeyByKey() {
@@ -820,6 +821,55 @@ void TestDoc::serialLoweredQuantityAndCancel() {
     dlg->Button1->click();
     QVERIFY(!dlg->isVisible());
     QCOMPARE(ContDataList[0].serials, QStringLiteral("1;2;3;"));
+}
+
+// "#" ends a field of the waybill's barcode: the number and the serial numbers refuse it, typed
+// or pasted, and a tip says why; the other characters pass as before.
+void TestDoc::hashRefusedWithReason() {
+    TDoc* doc = openDoc();
+    QVERIFY(QTest::qWaitForWindowActive(doc));
+    const auto tipSays = [](const char* what) {
+        return QToolTip::text() == QStringLiteral("Знак «#» нельзя использовать ") +
+                                       QString::fromUtf8(what) +
+                                       QStringLiteral(": он разделяет поля в штрих-коде накладной");
+    };
+    doc->Edit1->setFocus();
+    doc->Edit1->clear();
+    QToolTip::hideText();
+    for (QChar ch : QStringLiteral("A#1"))
+        type(ch);
+    QCOMPARE(doc->Edit1->text(), QStringLiteral("A1"));
+    QVERIFY2(tipSays("в номере документа"), qPrintable(QToolTip::text()));
+    QToolTip::hideText();
+    QApplication::clipboard()->setText(QStringLiteral("-2#3"));
+    doc->Edit1->paste();
+    QCOMPARE(doc->Edit1->text(), QStringLiteral("A1-23"));
+    QVERIFY2(tipSays("в номере документа"), qPrintable(QToolTip::text()));
+
+    ContDataList[0].factQuant = 2;
+    TfrmSerialNum* dlg = forms().frmSerialNum;
+    dlg->SerialCount = 2;
+    dlg->SerialRowIndex = 0;
+    dlg->show();
+    QVERIFY(QTest::qWaitForWindowActive(dlg));
+    QTRY_COMPARE(QApplication::focusWidget(), dlg->StringGrid1);
+    for (QChar ch : QStringLiteral("B#C"))
+        type(ch);
+    QCOMPARE(dlg->cell(1, 0), QStringLiteral("BC"));
+    QVERIFY2(tipSays("в серийном номере"), qPrintable(QToolTip::text()));
+    key(Qt::Key_Return);
+    dlg->StringGrid1->setCurrentIndex(dlg->StringGrid1->model()->index(1, 1));
+    key(Qt::Key_F2);
+    auto* editor = dlg->StringGrid1->editor();
+    QVERIFY(editor);
+    QToolTip::hideText();
+    QApplication::clipboard()->setText(QStringLiteral("D#E"));
+    editor->paste();
+    QCOMPARE(dlg->cell(1, 1), QStringLiteral("DE"));
+    QVERIFY2(tipSays("в серийном номере"), qPrintable(QToolTip::text()));
+    key(Qt::Key_Return);
+    dlg->Button1->click();
+    QCOMPARE(ContDataList[0].serials, QStringLiteral("BC;DE;"));
 }
 
 QTEST_MAIN(TestDoc)
