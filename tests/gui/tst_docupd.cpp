@@ -98,7 +98,8 @@ class TestDocUpd : public QObject {
             } else if (auto* d = qobject_cast<TdlgUpd*>(w)) {
                 ++p.dialogs;
                 onDialog(d);
-            } else if (auto* other = qobject_cast<QDialog*>(w)) {
+            } else if (auto* other = qobject_cast<QDialog*>(w); other && other != m_doc) {
+                // The waybill window itself is modal: it is the test's, not an answer's.
                 other->reject();
             }
         });
@@ -157,7 +158,7 @@ private slots:
         QCOMPARE(first.dialogs, 1);
         QCOMPARE(written().size(), 1);
         const QString path = m_out.filePath(written().first());
-        QCOMPARE(first.boxes.size(), 1);
+        QVERIFY2(first.boxes.size() == 1, qPrintable(first.boxes.join(QStringLiteral(" | "))));
         QVERIFY2(first.boxes[0].startsWith(QStringLiteral("УПД записан в файл\n") +
                                            QDir::toNativeSeparators(path)),
                  qPrintable(first.boxes[0]));
