@@ -8,8 +8,9 @@
 //     transaction, straight through the Firebird OO API, on the same embedded engine.
 // Each figure is the best of ROUNDS runs (the two sides of a ratio alternate within a round;
 // every import and loop on fresh database files). Prints figures only.
-// Usage: bench_import [--parse-only] [POSITIONS [ROUNDS]]
+// Usage: bench_import [--parse-only] [POSITIONS] [ROUNDS]
 //   --parse-only  the reader and iconv only, no database (for profiling the reader)
+#include "benchargs.h"
 #include "core/catalogue.h"
 #include "core/contractimport.h"
 #include "core/contractreader.h"
@@ -29,13 +30,10 @@
 #include <firebird/Interface.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <iconv.h>
 #include <limits>
-#include <optional>
-#include <string_view>
 #include <vector>
 
 using namespace Firebird;
@@ -220,48 +218,28 @@ double iconvCommand(const QString& file) {
     return ms(timer);
 }
 
-// A whole number in [min, max], or nothing.
-std::optional<int> count(const char* text, int min, int max) {
-    const std::string_view s(text);
-    int value = 0;
-    const auto r = std::from_chars(s.data(), s.data() + s.size(), value);
-    if (r.ec != std::errc() || r.ptr != s.data() + s.size() || value < min || value > max)
-        return std::nullopt;
-    return value;
-}
-
-int usage() {
-    std::fprintf(stderr, "usage: bench_import [--parse-only] [POSITIONS [ROUNDS]]\n"
-                         "  POSITIONS 1..1000000 (default 20000), ROUNDS 1..100 (default 3)\n");
-    return 2;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    // --parse-only anywhere; the numbers in their places among the other words.
     bool parseOnly = false;
-    std::vector<const char*> numbers;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--parse-only") == 0)
+    std::vector<char*> words;
+    for (int i = 0; i < argc; ++i) {
+        if (i > 0 && std::strcmp(argv[i], "--parse-only") == 0)
             parseOnly = true;
-        else if (argv[i][0] == '-')
-            return usage();
         else
-            numbers.push_back(argv[i]);
+            words.push_back(argv[i]);
     }
-    if (numbers.size() > 2)
-        return usage();
-    const std::optional<int> positions = numbers.size() > 0 ? count(numbers[0], 1, 1000000) : 20000;
-    const std::optional<int> rounds = numbers.size() > 1 ? count(numbers[1], 1, 100) : 3;
-    if (!positions || !rounds)
-        return usage();
-
+    const Bench::Args args(int(words.size()), words.data(),
+                           "bench_import [--parse-only] [POSITIONS] [ROUNDS]", 2);
+    const int positions = int(args.number(1, "POSITIONS", 20000, 1, 10000000));
+    const int rounds = int(args.number(2, "ROUNDS", 3, 1, 1000));
+    QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("big.dat"));
     {
         QFile f(file);
-        if (!f.open(QIODevice::WriteOnly) || f.write(generate(*positions)) < 0)
+        if (!f.open(QIODevice::WriteOnly) || f.write(generate(positions)) < 0)
             return 1;
     }
     const qint64 size = QFileInfo(file).size();
@@ -269,7 +247,7 @@ int main(int argc, char** argv) {
     constexpr double kNone = std::numeric_limits<double>::max();
     double parseMs = kNone, iconvMs = kNone, iconvCmdMs = kNone;
     ContractContent content;
-    for (int r = 0; r < *rounds; ++r) {
+    for (int r = 0; r < rounds; ++r) {
         iconvMs = std::min(iconvMs, iconvInProcess(file));
         iconvCmdMs = std::min(iconvCmdMs, iconvCommand(file));
         QElapsedTimer t;
@@ -280,10 +258,9 @@ int main(int argc, char** argv) {
     }
     const qsizetype rows = content.items.size();
 
-    std::printf("contract: %d positions x %d recipients = %lld item lines, %lld bytes\n",
-                *positions, kRecipients, static_cast<long long>(rows),
-                static_cast<long long>(size));
-    std::printf("best of %d runs\n", *rounds);
+    std::printf("contract: %d positions x %d recipients = %lld item lines, %lld bytes\n", positions,
+                kRecipients, static_cast<long long>(rows), static_cast<long long>(size));
+    std::printf("best of %d runs\n", rounds);
     std::printf("read + parse (reader):     %9.1f ms\n", parseMs);
     if (iconvMs > 0)
         std::printf("iconv KOI8-R -> UTF-16:    %9.1f ms in this process (read + convert)\n",
@@ -299,7 +276,7 @@ int main(int argc, char** argv) {
         return 0;
 
     double importMs = kNone, bareMs = kNone;
-    for (int r = 0; r < *rounds; ++r) {
+    for (int r = 0; r < rounds; ++r) {
         const QString a = dir.filePath(QStringLiteral("import%1.gdb").arg(r));
         const QString b = dir.filePath(QStringLiteral("bare%1.gdb").arg(r));
         DbCreate::createDatabase(a);

@@ -1,6 +1,7 @@
 // A TORG-12 of 2,000 shipped items, each with three serial numbers, through the whole print
 // sequence: the two preparations of the printer, the preview's own preparation and the PDF.
 // Prints figures only.
+#include "benchargs.h"
 #include "docs/waybillprint.h"
 #include "forms/pdf417converter.h"
 #include "forms/renderer.h"
@@ -15,8 +16,9 @@
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    const Bench::Args args(argc, argv, "bench_waybill [ITEMS]", 1);
+    const int count = int(args.number(1, "ITEMS", 2000, 1, 100000));
     QGuiApplication app(argc, argv);
-    const int count = argc > 1 ? std::atoi(argv[1]) : 2000;
 
     TContDataList items;
     for (int i = 0; i < count; ++i) {

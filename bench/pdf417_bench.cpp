@@ -1,5 +1,6 @@
 // Conversion and painting time of one full PDF417 symbol text (410 characters).
 // Prints figures only.
+#include "benchargs.h"
 #include "forms/pdf417converter.h"
 #include "forms/pdf417glyphs.h"
 
@@ -26,6 +27,7 @@ QString fullChunk() {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    const Bench::Args args(argc, argv, "pdf417_bench", 0);
     QGuiApplication app(argc, argv);
     const QString text = fullChunk();
 

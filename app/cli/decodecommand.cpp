@@ -24,9 +24,17 @@ QList<QImage> pagesOf(const QString& file) {
     if (!QFileInfo::exists(file))
         throw AppError(QStringLiteral("Файл %1 не существует").arg(file));
     if (file.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) {
+        // Poppler's own notes on a damaged file are English lines on stderr; the error below
+        // says what failed.
+        Poppler::setDebugErrorFunction([](const QString&, const QVariant&) {}, QVariant());
         const std::unique_ptr<Poppler::Document> doc = Poppler::Document::load(file);
-        if (!doc || doc->isLocked())
-            throw AppError(QStringLiteral("Файл %1 не открывается как PDF").arg(file));
+        if (!doc)
+            throw AppError(QStringLiteral("Файл %1 не открывается как PDF: он повреждён или не "
+                                          "является PDF")
+                               .arg(file));
+        if (doc->isLocked())
+            throw AppError(
+                QStringLiteral("Файл %1 не открывается как PDF: он защищён паролем").arg(file));
         doc->setRenderHint(Poppler::Document::Antialiasing, true);
         QList<QImage> pages;
         for (int i = 0; i < doc->numPages(); ++i) {
