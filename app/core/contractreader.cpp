@@ -912,15 +912,25 @@ private:
         const char* p = text.data();
         const char* const end = p + text.size();
 #ifdef __SSE2__
-        for (; end - p >= 16; p += 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            auto count = [&](char c) {
-                return qPopulationCount(
-                    unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c)))));
-            };
-            lf += count('\n');
-            cr += count('\r');
-            hashes += count('#');
+        // Each byte of a counter counts its matches of up to 255 blocks of sixteen bytes; the
+        // sums of its bytes are then added up.
+        const __m128i zero = _mm_setzero_si128();
+        auto sum = [&](__m128i counts) {
+            const __m128i halves = _mm_sad_epu8(counts, zero);
+            return qsizetype(_mm_cvtsi128_si32(halves)) +
+                   qsizetype(_mm_cvtsi128_si32(_mm_srli_si128(halves, 8)));
+        };
+        while (end - p >= 16) {
+            __m128i lfs = zero, crs = zero, hashs = zero;
+            for (int block = 0; block < 255 && end - p >= 16; ++block, p += 16) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                lfs = _mm_sub_epi8(lfs, _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')));
+                crs = _mm_sub_epi8(crs, _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')));
+                hashs = _mm_sub_epi8(hashs, _mm_cmpeq_epi8(v, _mm_set1_epi8('#')));
+            }
+            lf += sum(lfs);
+            cr += sum(crs);
+            hashes += sum(hashs);
         }
 #endif
         for (; p != end; ++p) {
