@@ -379,12 +379,9 @@ public:
     }
 
     int integer(int i) const {
-        require(i);
-        const Byte* p = m_begin[i];
-        const Byte* const end = m_end[i];
         bool negative = false;
-        if (p != end && isSign(*p))
-            negative = m_t.cp1251[*p++] == '-';
+        const Byte* p = afterSign(i, negative);
+        const Byte* const end = m_end[i];
         if (p == end)
             bad(i);
         // No byte above 7F converts to a digit.
@@ -416,12 +413,9 @@ public:
     // A decimal number with '.' as the decimal point, whatever the regional settings say:
     // [+-] digits [. digits] [e [+-] digits], at least one digit before the exponent.
     double number(int i) const {
-        require(i);
-        const Byte* p = m_begin[i];
-        const Byte* const end = m_end[i];
         bool negative = false;
-        if (p != end && isSign(*p))
-            negative = m_t.cp1251[*p++] == '-';
+        const Byte* const p = afterSign(i, negative);
+        const Byte* const end = m_end[i];
         // The common form at once: up to 19 digits with an optional fraction, read into an
         // exact integer and divided by an exact power of ten, which gives the correctly rounded
         // value in one operation.
@@ -476,6 +470,15 @@ public:
 private:
     // Enough for every field a line is read for (0 to 19); later ones are only counted.
     static constexpr int kKept = 24;
+
+    // Field i after its sign, if it has one; `negative` says which.
+    const Byte* afterSign(int i, bool& negative) const {
+        require(i);
+        const Byte* p = m_begin[i];
+        if (p != m_end[i] && isSign(*p))
+            negative = m_t.cp1251[*p++] == '-';
+        return p;
+    }
 
     bool isSign(Byte b) const {
         const Byte c = m_t.cp1251[b];
@@ -1017,34 +1020,31 @@ private:
         const QDate data = l.date(3, m_dates);
         const double quant = l.number(4);
         const double summa = l.number(5);
-        TContData& own = m_out.items[first];
-        if (own.recip == 0) {
-            own.recip = recipient.id;
-            own.recipC = recipient.clf_code;
-            own.recipS = recipient.spr_naim;
-            own.data = data;
-            own.quant = quant;
-            own.summa = summa;
+        // What this line gives the position's record, or a copy of it for a further recipient.
+        auto setShare = [&](TContData& r) {
+            r.recip = recipient.id;
+            r.recipC = recipient.clf_code;
+            r.recipS = recipient.spr_naim;
+            r.data = data;
+            r.quant = quant;
+            r.summa = summa;
+        };
+        if (m_out.items[first].recip == 0) {
+            setShare(m_out.items[first]);
             return;
         }
-        // A further recipient: a copy of the position with this share, made in place (which may
-        // move the position's record).
-        TContData& share = m_out.items.emplace_back();
+        // The copy is made in place, which may move the position's record.
+        TContData& copy = m_out.items.emplace_back();
         const TContData& position = m_out.items[first];
-        share.posNo = position.posNo;
-        share.recip = recipient.id;
-        share.recipC = recipient.clf_code;
-        share.recipS = recipient.spr_naim;
-        share.elem = position.elem;
-        share.elemC = position.elemC;
-        share.elemS = position.elemS;
-        share.kat = position.kat;
-        share.gost = position.gost;
-        share.data = data;
-        share.quant = quant;
-        share.summa = summa;
-        share.unit = position.unit;
-        share.comment = position.comment;
+        copy.posNo = position.posNo;
+        copy.elem = position.elem;
+        copy.elemC = position.elemC;
+        copy.elemS = position.elemS;
+        copy.kat = position.kat;
+        copy.gost = position.gost;
+        copy.unit = position.unit;
+        copy.comment = position.comment;
+        setShare(copy);
     }
 
     const Koi8Tables& m_t;
