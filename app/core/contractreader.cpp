@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHashFunctions>
 #include <QtAlgorithms>
 
 #include <algorithm>
@@ -283,6 +284,19 @@ QString checkIdentifierLine(const Byte* begin, const Byte* end, const Koi8Tables
     return first;
 }
 
+// The finaliser of MurmurHash3: every bit of the result depends on every bit of k.
+inline quint64 mix(quint64 k) {
+    k = (k ^ (k >> 33)) * 0xFF51AFD7ED558CCDull;
+    k = (k ^ (k >> 33)) * 0xC4CEB9FE1A85EC53ull;
+    return k ^ (k >> 33);
+}
+
+// The seed of the hashes of the indexes below, drawn anew in every run, so that no file can
+// choose keys that pile up in one place.
+inline quint64 hashSeed() {
+    return QHashSeed::globalSeed();
+}
+
 // Texts that repeat from line to line (categories, standards, comments), converted once and
 // shared by every record that holds them.
 class TextPool {
@@ -292,10 +306,18 @@ public:
     QString text(const Byte* begin, const Byte* end) {
         const auto n = std::size_t(end - begin);
         if (n > kLongest)
-            return toText(begin, end, m_t);  // long texts seldom repeat
-        quint64 h = 14695981039346656037ull; // FNV-1a
-        for (const Byte* p = begin; p != end; ++p)
-            h = (h ^ *p) * 1099511628211ull;
+            return toText(begin, end, m_t); // long texts seldom repeat
+        // Eight bytes at a time into a seeded hash.
+        quint64 h = m_seed ^ n;
+        const Byte* p = begin;
+        for (; end - p >= 8; p += 8) {
+            quint64 word;
+            std::memcpy(&word, p, 8);
+            h = mix(h ^ word);
+        }
+        quint64 last = 0;
+        std::memcpy(&last, p, std::size_t(end - p));
+        h = mix(h ^ last);
         if (2 * (m_used + 1) > m_slots.size())
             grow();
         Slot& s = m_slots[indexOf(h, begin, n)];
@@ -337,6 +359,7 @@ private:
     const Koi8Tables& m_t;
     std::vector<Slot> m_slots;
     std::size_t m_used = 0;
+    const quint64 m_seed = hashSeed();
 };
 
 // Field access and conversions of one data line; every failure names the line and field.
@@ -598,16 +621,17 @@ private:
         qsizetype position = -1;
     };
 
-    // Keys that differ only in their two lowest bits (identifiers 100, 101, 102, 103) share a
-    // group of four neighbouring slots, so that elements read in order are stored and found
-    // in order; the groups are spread by Fibonacci hashing.
     // At most three slots in four are used.
     bool full(std::size_t keys) const { return 4 * keys > 3 * m_slots.size(); }
 
+    // Keys that differ only in their two lowest bits (identifiers 100, 101, 102, 103) share a
+    // group of four neighbouring slots, so that elements read in order are stored and found
+    // in order. The groups are spread by a hash seeded anew in every run, so that no file can
+    // choose identifiers that pile up in one place.
     std::size_t indexOf(quint64 key) const {
         const std::size_t mask = m_slots.size() - 1;
-        const auto group = std::size_t(((key >> 2) * 0x9E3779B97F4A7C15ull) >> (m_shift + 2));
-        std::size_t i = (group << 2 | std::size_t(key & 3)) & mask;
+        const quint64 group = mix((key >> 2) ^ m_seed);
+        std::size_t i = (std::size_t(group) << 2 | std::size_t(key & 3)) & mask;
         while (m_slots[i].position >= 0 && m_slots[i].key != key)
             i = (i + 1) & mask;
         return i;
@@ -616,9 +640,6 @@ private:
     void grow() {
         std::vector<Slot> old(m_slots.empty() ? 64 : 2 * m_slots.size());
         old.swap(m_slots);
-        m_shift = 64;
-        for (std::size_t n = m_slots.size(); n > 1; n /= 2)
-            --m_shift;
         for (const Slot& s : old) {
             if (s.position >= 0)
                 m_slots[indexOf(s.key)] = s;
@@ -628,7 +649,7 @@ private:
     std::vector<qsizetype> m_dense;
     std::vector<Slot> m_slots;
     std::size_t m_used = 0;
-    int m_shift = 64;
+    const quint64 m_seed = hashSeed();
 };
 
 // Directory look-ups by (directory, identifier), finding an element's first occurrence: the
