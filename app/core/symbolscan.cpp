@@ -127,6 +127,22 @@ QList<FoundSymbol> scanImage(const QImage& image) {
     return found;
 }
 
+QList<FoundSymbol> readPaintedPdf417(const QImage& image) {
+    if (image.format() == QImage::Format_Grayscale8) {
+        ZXing::DecodeHints hints;
+        hints.setFormats(ZXing::BarcodeFormat::PDF417);
+        hints.setIsPure(true);
+        hints.setTryHarder(false);
+        hints.setTryRotate(false);
+        hints.setTryDownscale(false);
+        hints.setBinarizer(ZXing::Binarizer::FixedThreshold);
+        const ZXing::Result r = ZXing::ReadBarcode(view(image), hints);
+        if (r.isValid())
+            return {found(r)};
+    }
+    return readUprightPdf417(image);
+}
+
 QList<FoundSymbol> readUprightPdf417(const QImage& image) {
     const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
     // One symbol: the single read is many times quicker than the search for all of them.

@@ -28,4 +28,9 @@ QList<FoundSymbol> scanImage(const QImage& image);
 // symbol reads.
 QList<FoundSymbol> readUprightPdf417(const QImage& image);
 
+// The one PDF417 symbol of an image that holds nothing else: upright, on white, each module a
+// whole number of pixels, as a print's own check paints it (8-bit grey). Read by the decoder's
+// path for such pure images; when that fails, as readUprightPdf417 reads.
+QList<FoundSymbol> readPaintedPdf417(const QImage& image);
+
 } // namespace Reading
