@@ -6,6 +6,7 @@
 #include "docs/waybillprint.h"
 #include "forms/renderer.h"
 
+#include "benchprocess.h"
 #include "waybillfixture.h"
 
 #include <QElapsedTimer>
@@ -15,63 +16,11 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-
-extern char** environ;
 
 namespace {
 
 double ms(const QElapsedTimer& t) {
     return double(t.nsecsElapsed()) / 1e6;
-}
-
-struct Run {
-    int status = -1;
-    double ms = 0;
-    double cpuMs = 0; // user and system time, all threads
-    double peakMb = 0;
-};
-
-double cpuMs(const rusage& u) {
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 +
-           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
-}
-
-double selfCpuMs() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return cpuMs(u);
-}
-
-// `program args...` with its output thrown away; its exit status, wall time and peak memory.
-Run runProcess(const QByteArray& program, const QList<QByteArray>& args) {
-    std::vector<char*> argv{const_cast<char*>(program.constData())};
-    for (const QByteArray& a : args)
-        argv.push_back(const_cast<char*>(a.constData()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    Run r;
-    QElapsedTimer t;
-    t.start();
-    pid_t pid = 0;
-    if (posix_spawn(&pid, program.constData(), &actions, nullptr, argv.data(), environ) != 0) {
-        posix_spawn_file_actions_destroy(&actions);
-        return r;
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    r.ms = ms(t);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.cpuMs = cpuMs(usage);
-    r.peakMb = double(usage.ru_maxrss) / 1024.0;
-    posix_spawn_file_actions_destroy(&actions);
-    return r;
 }
 
 } // namespace
@@ -93,16 +42,16 @@ int main(int argc, char** argv) {
     const QString pdf = dir.filePath("waybill.pdf");
     Docs::WaybillPrinter printer;
     QElapsedTimer t;
-    const double cpu0 = selfCpuMs();
+    const double cpu0 = Bench::selfCpuMs();
     t.start();
     Forms::Report* report = printer.print(Bench::waybillInput(), items);
     Forms::writePdf(report->prepared(), pdf);
     const double printMs = ms(t);
-    const double printCpuMs = selfCpuMs() - cpu0;
+    const double printCpuMs = Bench::selfCpuMs() - cpu0;
     const int sheets = int(report->prepared().sheets.size());
     const int symbols = int(printer.barcodes().BarcodeChunks.size());
 
-    const Run decode = runProcess(tarvik, {"decode", pdf.toLocal8Bit()});
+    const Bench::Run decode = Bench::runProcess(tarvik, {"decode", pdf.toLocal8Bit()});
     std::printf("waybill: %d items, %d symbols, %d pages, PDF %.1f MB\n", count, symbols, sheets,
                 double(QFileInfo(pdf).size()) / 1048576.0);
     std::printf("print (preparations + check + PDF): %.0f ms, CPU %.0f ms\n", printMs, printCpuMs);
