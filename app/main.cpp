@@ -1,4 +1,5 @@
 #include "cli/commands.h"
+#include "cli/interrupt.h"
 #include "gui/tarvikapp.h"
 
 #include <QCoreApplication>
@@ -27,12 +28,14 @@ void quietHandler(QtMsgType type, const QMessageLogContext& context, const QStri
 
 } // namespace
 
-// The first argument names a command; otherwise the window starts on the database it names.
+// The first argument names a command; otherwise the window starts on the database it names,
+// with Qt's standard options before or after the name.
 int main(int argc, char** argv) {
     previousHandler = qInstallMessageHandler(quietHandler);
     if (argc > 1) {
         const QString first = QString::fromLocal8Bit(argv[1]);
         if (const Cli::Command* c = Cli::findCommand(first)) {
+            Cli::endOnSignals(); // before any thread is started
             std::unique_ptr<QCoreApplication> app;
             if (c->needsGui) {
                 // Drawing needs fonts, not a display.
@@ -53,18 +56,16 @@ int main(int argc, char** argv) {
             std::printf("tarvik %s\n", TARVIK_VERSION);
             return 0;
         }
-        if (first.startsWith(QLatin1Char('-')) && first.size() > 1) {
-            std::fprintf(stderr, "Неизвестный параметр: %s\n%s", argv[1],
-                         Cli::usage().toLocal8Bit().constData());
-            return 1;
-        }
-        // A database name stands alone; a first word followed by more words is a command
-        // mistyped, not a database.
-        if (argc > 2) {
-            std::fprintf(stderr, "Неизвестная команда: %s\n%s", argv[1],
-                         Cli::usage().toLocal8Bit().constData());
-            return 1;
-        }
     }
-    return runTarvik(argc, argv);
+    // Read before the application object exists: it takes Qt's options out of argv.
+    QStringList words;
+    for (int i = 1; i < argc; ++i)
+        words << QString::fromLocal8Bit(argv[i]);
+    const WindowArguments arguments = parseWindowArguments(words);
+    if (!arguments.error.isEmpty()) {
+        std::fprintf(stderr, "%s\n%s", arguments.error.toLocal8Bit().constData(),
+                     Cli::usage().toLocal8Bit().constData());
+        return 1;
+    }
+    return runTarvik(argc, argv, arguments);
 }

@@ -6,6 +6,7 @@
 #include "docs/waybillprint.h"
 #include "forms/renderer.h"
 
+#include "benchargs.h"
 #include "benchprocess.h"
 #include "waybillfixture.h"
 
@@ -28,12 +29,13 @@ double ms(const QElapsedTimer& t) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    const Bench::Args args(argc, argv, "bench_decode [ITEMS] [TARVIK]", 2);
+    const int count = int(args.number(1, "ITEMS", 2000, 1, 100000));
+    const QByteArray tarvik = args.word(2, TARVIK_BINARY_DIR "/bin/tarvik");
     QGuiApplication app(argc, argv);
-    const int count = argc > 1 ? std::atoi(argv[1]) : 2000;
-    const QByteArray tarvik =
-        argc > 2 ? QByteArray(argv[2]) : QByteArray(TARVIK_BINARY_DIR "/bin/tarvik");
-    if (count < 1 || !QFileInfo(QString::fromLocal8Bit(tarvik)).isExecutable()) {
-        std::fprintf(stderr, "usage: bench_decode [ITEMS >= 1] [TARVIK executable]\n");
+    if (!QFileInfo(QString::fromLocal8Bit(tarvik)).isExecutable()) {
+        std::fprintf(stderr, "%s is not an executable\nusage: bench_decode [ITEMS] [TARVIK]\n",
+                     tarvik.constData());
         return 2;
     }
 

@@ -5,6 +5,7 @@
 //     transaction, straight through the Firebird OO API, on the same embedded engine.
 // Each figure is the best of ROUNDS runs on fresh database files. Prints figures only.
 // Usage: bench_import [POSITIONS] [ROUNDS]
+#include "benchargs.h"
 #include "core/catalogue.h"
 #include "core/contractimport.h"
 #include "core/contractreader.h"
@@ -174,9 +175,10 @@ double bareInsert(const QString& path, const TContDataList& items) {
 } // namespace
 
 int main(int argc, char** argv) {
+    const Bench::Args args(argc, argv, "bench_import [POSITIONS] [ROUNDS]", 2);
+    const int positions = int(args.number(1, "POSITIONS", 20000, 1, 10000000));
+    const int rounds = int(args.number(2, "ROUNDS", 3, 1, 1000));
     QCoreApplication app(argc, argv);
-    const int positions = argc > 1 ? std::atoi(argv[1]) : 20000;
-    const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("big.dat"));
     {

@@ -5,6 +5,7 @@
 // "tarvik list" on the large register against isql-fb running the same query.
 // Each figure is the median of ROUNDS runs. Prints figures only.
 // Usage: bench_register [CONTRACTS] [ROUNDS] [TARVIK]
+#include "benchargs.h"
 #include "core/catalogue.h"
 #include "core/contractimport.h"
 #include "core/contractreader.h"
@@ -100,7 +101,8 @@ double measureProcess(const QString& tarvik, const QString& path, int rounds) {
         QProcess p;
         QElapsedTimer t;
         t.start();
-        p.start(tarvik, {QStringLiteral("import"), QStringLiteral("--db"), path, kSample});
+        p.start(tarvik, {QStringLiteral("import"), QStringLiteral("--again"),
+                         QStringLiteral("--db"), path, kSample});
         if (!p.waitForFinished(60000) || p.exitCode() != 0)
             return -1;
         runs.push_back(ms(t));
@@ -149,10 +151,11 @@ void measureList(const QString& tarvik, const QString& path, int rounds, const Q
 } // namespace
 
 int main(int argc, char** argv) {
+    const Bench::Args args(argc, argv, "bench_register [CONTRACTS] [ROUNDS] [TARVIK]", 3);
+    const int contracts = int(args.number(1, "CONTRACTS", 10000, 0, 10000000));
+    const int rounds = int(args.number(2, "ROUNDS", 21, 1, 10000));
+    const QString tarvik = QString::fromLocal8Bit(args.word(3, ""));
     QCoreApplication app(argc, argv);
-    const int contracts = argc > 1 ? std::atoi(argv[1]) : 10000;
-    const int rounds = argc > 2 ? std::atoi(argv[2]) : 21;
-    const QString tarvik = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
     const ContractContent c = ReadContract(kSample);
     QTemporaryDir dir;
     std::printf("sample contract: %lld organisations and goods, %lld item lines; median of %d "

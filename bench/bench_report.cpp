@@ -1,4 +1,5 @@
 // Preparation and PDF time of a synthetic 100-sheet table report. Prints figures only.
+#include "benchargs.h"
 #include "forms/renderer.h"
 #include "forms/report.h"
 
@@ -47,6 +48,7 @@ const char* const kTable = R"({
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    const Bench::Args args(argc, argv, "bench_report", 0);
     QGuiApplication app(argc, argv);
     Variables vars;
     Report r(Template::fromJson(kTable, "bench.json"), &vars);

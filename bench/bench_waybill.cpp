@@ -4,6 +4,7 @@
 // checked (the preview shows that report as it is, without preparing it again).
 // Each figure is the median of ROUNDS prints (default 5), every part measured in the same round.
 // Prints figures only. Usage: bench_waybill [ITEMS] [ROUNDS]
+#include "benchargs.h"
 #include "docs/waybillprint.h"
 #include "forms/pdf417converter.h"
 #include "forms/renderer.h"
@@ -44,13 +45,10 @@ struct Round {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    const Bench::Args args(argc, argv, "bench_waybill [ITEMS] [ROUNDS]", 2);
+    const int count = int(args.number(1, "ITEMS", 2000, 1, 100000));
+    const int rounds = int(args.number(2, "ROUNDS", 5, 1, 1000));
     QGuiApplication app(argc, argv);
-    const int count = argc > 1 ? std::atoi(argv[1]) : 2000;
-    const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
-    if (count < 1 || rounds < 1) {
-        std::fprintf(stderr, "usage: bench_waybill [ITEMS >= 1] [ROUNDS >= 1]\n");
-        return 2;
-    }
 
     const TContDataList items = Bench::shippedItems(count);
     const Docs::WaybillInput in = Bench::waybillInput();

@@ -1,6 +1,7 @@
 // Conversion and painting time of one full PDF417 symbol text (410 characters): painting on an
 // image at 300 dpi and into a PDF.
 // Prints figures only.
+#include "benchargs.h"
 #include "forms/pdf417converter.h"
 #include "forms/pdf417glyphs.h"
 
@@ -29,6 +30,7 @@ QString fullChunk() {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    const Bench::Args args(argc, argv, "pdf417_bench", 0);
     QGuiApplication app(argc, argv);
     const QString text = fullChunk();
 

@@ -41,7 +41,8 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-# The libraries the binaries link come from dpkg-shlibdeps; what the program loads at run time
+# The libraries the binaries link (Qt, the Firebird client, libzint, libxml2 for the УПД) come
+# from dpkg-shlibdeps; what the program loads at run time
 # (the embedded engine and its character sets, Qt's Russian texts, the fonts of the forms) is
 # named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -7,11 +7,64 @@
 
 namespace Cli {
 
+namespace {
+
+// Set by a command's --verbose: errors are printed with their details.
+bool verboseErrors = false;
+
+const QString kVerbose = QStringLiteral("verbose");
+
+// The option words of `args` as typed (up to "=" and before a "--"), with the name each gives.
+QList<std::pair<QString, QString>> optionWords(const QStringList& args) {
+    QList<std::pair<QString, QString>> words;
+    for (const QString& a : args) {
+        if (a == QLatin1String("--"))
+            break;
+        if (a.size() < 2 || !a.startsWith(QLatin1Char('-')))
+            continue;
+        const QString typed = a.section(QLatin1Char('='), 0, 0);
+        QString name = typed;
+        while (name.startsWith(QLatin1Char('-')))
+            name.remove(0, 1);
+        words.append({typed, name});
+    }
+    return words;
+}
+
+// The parser's refusal of `args` in Russian. It refuses an unknown option, a value missing after
+// the last word, and a value given to an option that takes none.
+QString usageError(const QCommandLineParser& parser, const QStringList& args) {
+    const QList<std::pair<QString, QString>> words = optionWords(args);
+    const QStringList unknown = parser.unknownOptionNames();
+    if (!unknown.isEmpty()) {
+        for (const auto& [typed, name] : words) {
+            if (name == unknown.first())
+                return QStringLiteral("Неизвестный параметр: %1").arg(typed);
+        }
+        return QStringLiteral("Неизвестный параметр: %1").arg(unknown.first());
+    }
+    if (!args.isEmpty() && !words.isEmpty() && args.last().startsWith(QLatin1Char('-')) &&
+        !args.last().contains(QLatin1Char('=')) && words.last().first == args.last())
+        return QStringLiteral("Не указано значение после %1").arg(args.last());
+    for (const QString& a : args) {
+        if (a == QLatin1String("--"))
+            break;
+        if (a.startsWith(QLatin1Char('-')) && a.contains(QLatin1Char('=')))
+            return QStringLiteral("Параметр %1 не принимает значения")
+                .arg(a.section(QLatin1Char('='), 0, 0));
+    }
+    return parser.errorText();
+}
+
+} // namespace
+
 Args::Args(const char* command, const QString& description)
     : m_command(QString::fromLatin1(command)) {
     m_parser.setApplicationDescription(description);
     m_parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     m_parser.addHelpOption();
+    m_parser.addOption({kVerbose, QStringLiteral("при ошибке вывести и подробности (сообщение "
+                                                 "сервера базы данных)")});
 }
 
 void Args::addDatabaseOption() {
@@ -29,9 +82,11 @@ void Args::addPositional(const QString& name, const QString& description) {
 
 std::optional<int> Args::parse(const QStringList& args) {
     if (!m_parser.parse(QStringList{QStringLiteral("tarvik ") + m_command} + args)) {
-        printError(m_parser.errorText());
+        printError(usageError(m_parser, args));
+        printError(QStringLiteral("Справка: tarvik %1 --help").arg(m_command));
         return 1;
     }
+    verboseErrors = m_parser.isSet(kVerbose);
     if (m_parser.isSet(QStringLiteral("help"))) {
         out() << m_parser.helpText();
         out().flush();
@@ -52,10 +107,9 @@ int Args::intValue(const QString& name, int low, int high) const {
     bool ok = false;
     const int v = m_parser.value(name).toInt(&ok);
     if (!ok || v < low || v > high)
-        throw AppError(QStringLiteral("Неверное значение --%1: %2 (допустимо от %3 до %4)")
-                           .arg(name, m_parser.value(name))
-                           .arg(low)
-                           .arg(high));
+        throw AppError(
+            QStringLiteral("Неверное значение --%1: %2 (допустимо от %3 до %4)")
+                .arg(name, m_parser.value(name), QString::number(low), QString::number(high)));
     return v;
 }
 
@@ -85,6 +139,8 @@ int run(const std::function<int()>& body) {
     } catch (const AppError& e) {
         out().flush();
         printError(e.message());
+        if (verboseErrors && !e.details().isEmpty())
+            printError(e.details());
     } catch (const std::exception& e) {
         out().flush();
         printError(QString::fromLocal8Bit(e.what()));

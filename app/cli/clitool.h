@@ -1,5 +1,6 @@
-// What every command of the executable shares: parsing with one --help, the database option
-// with its one default, UTF-8 output, and one place where errors end.
+// What every command of the executable shares: parsing with one --help and --verbose and
+// Russian usage errors, the database option with its one default, UTF-8 output, and one place
+// where errors end.
 #pragma once
 
 #include <QCommandLineParser>
@@ -25,7 +26,8 @@ public:
 
     // Parses `args` (the words after the command's name). Returns the exit code when the
     // command ends here: 0 after --help (printed to stdout), 1 after a usage error (printed to
-    // stderr); nullopt when the command goes on.
+    // stderr in Russian: "Неизвестный параметр: --bogus", "Не указано значение после --db");
+    // nullopt when the command goes on. --verbose makes run() print the details of an error.
     std::optional<int> parse(const QStringList& args);
 
     bool isSet(const QString& name) const { return m_parser.isSet(name); }
@@ -52,7 +54,8 @@ void printError(const QString& message);
 QTextStream& out();
 
 // Runs a command's body: an AppError or any other exception is printed to stderr and gives
-// exit code 1.
+// exit code 1. The error's details (the database engine's own lines) follow its message only
+// when the command was given --verbose.
 int run(const std::function<int()>& body);
 
 // A table cell for tab-separated output: tabs and line breaks become blanks.

@@ -6,7 +6,8 @@ const QList<Command>& commands() {
     static const QList<Command> list = {
         {"create-db", "create-db FILE: создать новую базу данных", cmdCreateDb, false},
         {"list", "list [--db FILE]: вывести реестр контрактов", cmdList, false},
-        {"import", "import [--db FILE] CONTRACT.dat: загрузить файл контракта", cmdImport, false},
+        {"import", "import [--db FILE] [--again] CONTRACT.dat: загрузить файл контракта", cmdImport,
+         false},
         {"recipients", "recipients [--db FILE] --contract N: вывести получателей контракта",
          cmdRecipients, false},
         {"items",
@@ -20,9 +21,17 @@ const QList<Command>& commands() {
         {"waybill",
          "waybill [--db FILE] --contract N --recipient ID --type torg12|1t|barcode --number TEXT "
          "[--date dd.MM.yyyy] [--ship ROW=QTY]... [--pack ROW=TEXT]... [--per-place ROW=QTY]... "
-         "[--gross ROW=MASS]... [--serials \"ROW=S1;S2;...\"]... --out FILE.pdf|FILE.png|FILE.trp: "
+         "[--gross ROW=MASS]... [--serials \"ROW=S1;S2;...\"]... [--no-words] "
+         "--out FILE.pdf|FILE.png|FILE.trp: "
          "напечатать накладную",
          cmdWaybill, true},
+        {"upd",
+         "upd [--db FILE] --contract N --recipient ID --number TEXT [--date dd.MM.yyyy] "
+         "[--ship ROW=QTY]... [--pack ROW=TEXT]... [--per-place ROW=QTY]... [--gross ROW=MASS]... "
+         "[--function schfdop|dop] [--edo-sender ID] [--edo-recipient ID] "
+         "[--signer \"Фамилия Имя Отчество\"] [--signer-position TEXT] --out DIR|FILE.xml: "
+         "записать УПД (XML формата ФНС 5.03) по отгрузке",
+         cmdUpd, false},
         {"decode", "decode [--raw|--json] FILE...: прочитать штрих-коды накладной или этикетки",
          cmdDecode, true},
         {"label",
@@ -42,11 +51,15 @@ const Command* findCommand(const QString& name) {
 }
 
 QString usage() {
-    QString text = QStringLiteral("Использование: tarvik [БАЗА_ДАННЫХ]\n"
-                                  "               tarvik КОМАНДА [ПАРАМЕТРЫ]\n\nКоманды:\n");
+    QString text = QStringLiteral(
+        "Использование: tarvik [ПАРАМЕТРЫ_QT] [БАЗА_ДАННЫХ] [ПАРАМЕТРЫ_QT]\n"
+        "               tarvik КОМАНДА [ПАРАМЕТРЫ]\n\n"
+        "Параметры Qt окна: -style S, -stylesheet FILE, -platform P, -reverse,\n"
+        "  -qwindowgeometry WxH+X+Y, -font F и другие стандартные параметры Qt\n\nКоманды:\n");
     for (const Command& c : commands())
         text += QStringLiteral("  %1\n").arg(QString::fromUtf8(c.summary));
-    text += QStringLiteral("\n  --help     эта справка\n  --version  версия программы\n");
+    text += QStringLiteral("\n  --help     эта справка\n  --version  версия программы\n"
+                           "  --verbose  после команды: при ошибке вывести и подробности\n");
     return text;
 }
 

@@ -22,6 +22,7 @@ int cmdPdf417(const QStringList& args);
 int cmdWaybill(const QStringList& args);
 int cmdDecode(const QStringList& args);
 int cmdLabel(const QStringList& args);
+int cmdUpd(const QStringList& args);
 
 // Every command, in the order the usage text lists them.
 const QList<Command>& commands();

@@ -1,10 +1,15 @@
 // The database commands: create-db and list.
 #include "cli/clitool.h"
 #include "cli/commands.h"
+#include "cli/interrupt.h"
 #include "core/apperror.h"
 #include "core/catalogue.h"
 #include "core/dbcreate.h"
 #include "core/regional.h"
+
+#include <QFileInfo>
+
+#include <optional>
 
 namespace Cli {
 
@@ -16,7 +21,12 @@ int cmdCreateDb(const QStringList& args) {
     return run([&] {
         if (a.positional().size() != 1)
             throw AppError(QStringLiteral("Укажите один файл базы данных: tarvik create-db FILE"));
-        DbCreate::createDatabase(a.positional().first());
+        const QString file = a.positional().first();
+        // A database a signal catches half-made goes; one that was there is refused untouched.
+        std::optional<Unfinished> unfinished;
+        if (!QFileInfo::exists(file))
+            unfinished.emplace(file);
+        DbCreate::createDatabase(file);
         return 0;
     });
 }

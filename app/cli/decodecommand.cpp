@@ -48,9 +48,17 @@ bool isPdf(const QString& file) {
 }
 
 std::unique_ptr<Poppler::Document> openPdf(const QString& file) {
+    // Poppler's own notes on a damaged file are English lines on stderr; the errors below and a
+    // page that cannot be drawn say what failed.
+    Poppler::setDebugErrorFunction([](const QString&, const QVariant&) {}, QVariant());
     std::unique_ptr<Poppler::Document> doc = Poppler::Document::load(file);
-    if (!doc || doc->isLocked())
-        throw AppError(QStringLiteral("Файл %1 не открывается как PDF").arg(file));
+    if (!doc)
+        throw AppError(
+            QStringLiteral("Файл %1 не открывается как PDF: он повреждён или не является PDF")
+                .arg(file));
+    if (doc->isLocked())
+        throw AppError(
+            QStringLiteral("Файл %1 не открывается как PDF: он защищён паролем").arg(file));
     return doc;
 }
 

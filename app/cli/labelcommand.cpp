@@ -3,12 +3,12 @@
 // prints, written to a file.
 #include "cli/clitool.h"
 #include "cli/commands.h"
+#include "cli/output.h"
 #include "core/apperror.h"
 #include "core/catalogue.h"
 #include "core/labels.h"
 #include "docs/labelprint.h"
 #include "docs/symbolcheck.h"
-#include "forms/renderer.h"
 
 #include <QMap>
 #include <climits>
@@ -21,15 +21,20 @@ const QString kUsage = QStringLiteral(
     "Использование: tarvik label [--db FILE] --contract N --recipient ID --row R|all "
     "--per-package КОЛ|СТРОКА=КОЛ --kind transport|consumer --out ФАЙЛ.pdf|ФАЙЛ.png");
 
-// The per-package quantity as typed in the window's column 5; a point is taken for the
-// decimal separator too. Text that is not a number is an error here, not passed over.
+// The per-package quantity as typed in the window's column 5 (a decimal comma or a dot). Text
+// that is not a number, or a number the label cannot show, is an error here, not passed over.
 void applyPerPackage(TContData& record, const QString& text, int row) {
-    QString t = text.trimmed();
-    t.replace(QLatin1Char('.'), Regional::current().decimalSeparator);
-    if (!Labels::setPerPackage(record, t))
+    const ItemGrid::Entry entry = Labels::setPerPackage(record, text);
+    if (entry == ItemGrid::Entry::NotANumber)
         throw AppError(QStringLiteral("Количество в упаковке для строки %1 не является числом: %2")
                            .arg(row)
                            .arg(text));
+    if (entry == ItemGrid::Entry::Unshowable)
+        throw AppError(QStringLiteral("Количество в упаковке для строки %1 не принято: %2; "
+                                      "числа пишутся без порядка, не более чем 15 значащими "
+                                      "цифрами: %3 (это относится и к сумме)")
+                           .arg(row)
+                           .arg(text, ItemGrid::showableRange()));
 }
 
 // "ROW=QTY" entries, several to an option or the option repeated.
@@ -93,6 +98,7 @@ int cmdLabel(const QStringList& args) {
         if (!pdf && !out.endsWith(QLatin1String(".png"), Qt::CaseInsensitive))
             throw AppError(QStringLiteral("Файл %1: ожидается расширение .pdf или .png").arg(out));
         const int dpi = a.intValue(QStringLiteral("dpi"), 30, 1200, 300);
+        checkWritable(out);
         const int number = a.intValue(QStringLiteral("contract"), 1, INT_MAX);
         const int recip = a.intValue(QStringLiteral("recipient"), INT_MIN, INT_MAX);
 
@@ -158,13 +164,8 @@ int cmdLabel(const QStringList& args) {
             for (const Forms::Sheet& s : label.report.prepared().sheets)
                 all.sheets.push_back(s);
         }
-        if (pdf) {
-            Forms::writePdf(all, out);
-            Cli::out() << out << '\n';
-        } else {
-            for (const QString& f : Forms::writePng(all, out, dpi))
-                Cli::out() << f << '\n';
-        }
+        for (const QString& f : writeReport(all, out, dpi))
+            Cli::out() << f << '\n';
         Cli::out() << Docs::checkedNote(checked) << '\n';
         return 0;
     });

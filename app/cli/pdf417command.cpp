@@ -2,10 +2,10 @@
 // a PDF417 symbol on a barcode sheet; --columns is the least number of data columns.
 #include "cli/clitool.h"
 #include "cli/commands.h"
+#include "cli/output.h"
 #include "core/apperror.h"
 #include "forms/barcodesheet.h"
 #include "forms/pdf417converter.h"
-#include "forms/renderer.h"
 
 namespace Cli {
 
@@ -32,6 +32,7 @@ int cmdPdf417(const QStringList& args) {
         const bool pdf = out.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive);
         if (!pdf && !out.endsWith(QLatin1String(".png"), Qt::CaseInsensitive))
             throw AppError(QStringLiteral("Файл %1: ожидается расширение .pdf или .png").arg(out));
+        checkWritable(out);
         Pdf417Converter converter;
         Forms::Report report = Forms::Report::load(QStringLiteral("frBarCode"));
         // Each symbol is widened for Memo1's room and fitted into it (pdf417converter.h), so
@@ -41,10 +42,7 @@ int cmdPdf417(const QStringList& args) {
             return converter.Convert(texts[i], ecc, columns, rows, room);
         });
         const Forms::PreparedReport& prepared = report.prepare();
-        if (pdf)
-            Forms::writePdf(prepared, out);
-        else
-            Forms::writePng(prepared, out, 300);
+        writeReport(prepared, out);
         return 0;
     });
 }

@@ -1,5 +1,7 @@
 #include "core/catalogue.h"
 
+#include "core/apperror.h"
+
 namespace Catalogue {
 
 namespace {
@@ -54,6 +56,22 @@ void deleteContract(DbConnection& c, int number) {
         param(q, "number").setInteger(number);
         q.execSql();
     });
+}
+
+const QStringList kFindContract = {
+    QStringLiteral("SELECT min(number) numb FROM contract WHERE docno=:docno AND data=:data")};
+
+std::optional<int> findContract(FbQuery& q, const QString& docno, const QDate& data) {
+    q.setSql(kFindContract);
+    q.prepare();
+    param(q, "docno").setString(text(docno));
+    param(q, "data").setDate(data);
+    q.open();
+    std::optional<int> number;
+    if (!q.isEmpty() && !q.fieldByName(QStringLiteral("numb")).isNull())
+        number = q.fieldByName(QStringLiteral("numb")).asInteger();
+    q.close();
+    return number;
 }
 
 // ---- recipients of a contract -----------------------------------------------------------
@@ -388,6 +406,71 @@ void writeSetting(FbQuery& q, Setting s, const SettingValues& values) {
     if (hasSecondValue(s))
         param(q, "val2").setString(values.value2);
     q.execSql();
+}
+
+// ---- the values of the УПД -------------------------------------------------------------
+
+QString updSenderKey() {
+    return QStringLiteral("upd_edo");
+}
+
+QString updPayerKey(int payer) {
+    // At most 19 characters: the key column holds 20.
+    return QStringLiteral("upd_edo_%1").arg(payer);
+}
+
+QString updSignerKey() {
+    return QStringLiteral("upd_signer");
+}
+
+const QStringList kReadNsiRow = {QStringLiteral("SELECT value1,value2 "),
+                                 QStringLiteral("FROM NSI "),
+                                 QStringLiteral("WHERE dt_key=:dt_key ")};
+
+std::optional<SettingValues> readNsiRow(FbQuery& q, const QString& key) {
+    q.setSql(kReadNsiRow);
+    q.prepare();
+    param(q, "dt_key").setString(key);
+    q.open();
+    std::optional<SettingValues> out;
+    if (!q.eof())
+        out = SettingValues{str(q, "value1"), str(q, "value2")};
+    q.close();
+    return out;
+}
+
+const QStringList kWriteNsiRow = {
+    QStringLiteral("UPDATE OR INSERT INTO NSI (DT_KEY, VALUE1, VALUE2)"),
+    QStringLiteral("VALUES (:dt_key, :val1, :val2) MATCHING (DT_KEY)")};
+
+void writeNsiRow(FbQuery& q, const QString& key, const SettingValues& values) {
+    for (Setting s : {Setting::Nds, Setting::OtpGrRaz, Setting::OtpGrPr, Setting::GlBuh})
+        if (key.compare(settingKey(s), Qt::CaseInsensitive) == 0)
+            throw AppError(
+                QStringLiteral("Настройка «%1» меняется только в окне «Настройки»").arg(key));
+    q.setSql(kWriteNsiRow);
+    q.prepare();
+    param(q, "dt_key").setString(key);
+    param(q, "val1").setString(text(values.value1));
+    param(q, "val2").setString(text(values.value2));
+    q.execSql();
+}
+
+const QStringList kContractPayer = {QStringLiteral("SELECT payer FROM CONTRACT "),
+                                    QStringLiteral("WHERE number=:NUMB ")};
+
+std::optional<int> contractPayer(FbQuery& q, int number) {
+    q.setSql(kContractPayer);
+    q.prepare();
+    param(q, "NUMB").setInteger(number);
+    q.open();
+    std::optional<int> payer;
+    if (!q.eof()) {
+        const FbField f = q.fieldByName(QStringLiteral("payer"));
+        payer = f.isNull() ? 0 : f.asInteger();
+    }
+    q.close();
+    return payer;
 }
 
 } // namespace Catalogue

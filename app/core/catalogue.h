@@ -40,6 +40,11 @@ extern const QStringList kDeleteContract;
 // run again when another workstation's transaction gets in the way (runWrite).
 void deleteContract(DbConnection& c, int number);
 
+extern const QStringList kFindContract;
+// The first contract (the lowest number) with this contract number and date, as qTarvik's
+// transaction sees it; nullopt when there is none.
+std::optional<int> findContract(FbQuery& qTarvik, const QString& docno, const QDate& data);
+
 // ---- recipients of a contract -----------------------------------------------------------
 
 struct Recipient {
@@ -124,5 +129,27 @@ std::optional<SettingValues> readSetting(FbQuery& qTarvik, Setting s);
 extern const QStringList kWriteNds, kWriteOtpGrRaz, kWriteOtpGrPr, kWriteGlBuh;
 // Updates one key (value2 only for a key of two values). A missing row changes nothing.
 void writeSetting(FbQuery& qTarvik, Setting s, const SettingValues& values);
+
+// ---- the values of the УПД -------------------------------------------------------------
+
+// NSI rows of their own beside the four settings, never one of them: the supplier's EDO
+// participant id ("upd_edo", value1), the payer's, per payer organisation ("upd_edo_<ID>",
+// value1), and the person who signs ("upd_signer": value1 the position, value2 the full name).
+QString updSenderKey();
+QString updPayerKey(int payer);
+QString updSignerKey();
+
+extern const QStringList kReadNsiRow;
+// Both values of the row of `key`; nullopt when the row is missing.
+std::optional<SettingValues> readNsiRow(FbQuery& qTarvik, const QString& key);
+
+extern const QStringList kWriteNsiRow;
+// Stores both values under `key`, inserting the row when it is missing. The keys of the four
+// settings are refused (AppError): their rows are only ever updated, by writeSetting.
+void writeNsiRow(FbQuery& qTarvik, const QString& key, const SettingValues& values);
+
+extern const QStringList kContractPayer;
+// The contract's PAYER (0 when its file named none); nullopt when there is no such contract.
+std::optional<int> contractPayer(FbQuery& qTarvik, int number);
 
 } // namespace Catalogue

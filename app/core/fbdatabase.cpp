@@ -72,22 +72,34 @@ struct StatusCodes {
     QList<long> codes;
     QStringList names;
     int osError = 0;
+    // The message of a user-defined exception that a trigger or procedure raised.
+    QString exceptionMessage;
 };
 
 StatusCodes readCodes(IStatus* status) {
     StatusCodes out;
+    // An exception's texts follow its code, each under isc_random; the last is its message,
+    // and the place it was raised follows under isc_stack_trace.
+    bool inException = false;
     for (const intptr_t* p = status->getErrors(); *p != isc_arg_end;) {
         const intptr_t kind = *p++;
         switch (kind) {
         case isc_arg_gds:
             out.codes << long(*p++);
+            if (out.codes.last() == isc_except || out.codes.last() == isc_except2)
+                inException = true;
+            else if (out.codes.last() == isc_stack_trace)
+                inException = false;
             break;
         case isc_arg_string:
         case isc_arg_interpreted:
         case isc_arg_sql_state: {
             const char* text = reinterpret_cast<const char*>(*p++);
-            if (kind == isc_arg_string && text)
+            if (kind == isc_arg_string && text) {
                 out.names << decodeMessage(QByteArray(text));
+                if (inException && !out.codes.isEmpty() && out.codes.last() == isc_random)
+                    out.exceptionMessage = out.names.last();
+            }
             break;
         }
         case isc_arg_cstring: {
@@ -117,9 +129,12 @@ bool anyOf(const StatusCodes& s, std::initializer_list<long> codes) {
     return false;
 }
 
-// The user's sentence for the errors a user can meet; empty for the others, whose text is
-// the client's alone.
+// The user's sentence for the errors a user can meet; empty for the others, which get a
+// general one.
 QString sentenceFor(const StatusCodes& s) {
+    // The database's own rule, in its own words.
+    if (!s.exceptionMessage.trimmed().isEmpty())
+        return s.exceptionMessage.trimmed();
     if (anyOf(s, {isc_login}))
         return QStringLiteral("Сервер базы данных не принял имя пользователя или пароль.");
     if (anyOf(s, {isc_network_error, isc_net_connect_err, isc_net_connect_listen_err}))
@@ -170,17 +185,33 @@ QString sentenceFor(const StatusCodes& s) {
     }
     if (anyOf(s, {isc_bad_db_format, isc_wrong_ods}))
         return QStringLiteral("Файл не является базой данных этой версии Firebird.");
+    if (anyOf(s, {isc_foreign_key}))
+        return QStringLiteral("Запись связана с другими данными базы данных.");
+    if (anyOf(s, {isc_string_truncation, isc_trunc_limits}))
+        return QStringLiteral("Текст не помещается в поле базы данных.");
+    if (anyOf(s, {isc_numeric_out_of_range, isc_arith_except}))
+        return QStringLiteral("Число не помещается в поле базы данных.");
+    if (anyOf(s, {isc_convert_error, isc_date_range_exceeded}))
+        return QStringLiteral("Значение не подходит для поля базы данных.");
+    if (anyOf(s, {isc_not_valid, isc_not_valid_for_var, isc_not_valid_for, isc_check_constraint}))
+        return QStringLiteral("Значение не допускается правилами базы данных.");
+    if (anyOf(s, {isc_conf_access_denied}))
+        return QStringLiteral("Сервер базы данных не разрешает загрузить библиотеку функций из "
+                              "этого каталога.");
+    if (anyOf(s, {isc_dsql_relation_err, isc_dsql_field_err, isc_dsql_procedure_err}))
+        return QStringLiteral("В базе данных нет таблицы, поля или функции, которые нужны "
+                              "программе: база данных не той версии.");
     return QString();
 }
 
-// A client error as DbError: the user's sentence first, when there is one, then the client's
-// own text as the detail.
+// A client error as DbError: the user's sentence as the message, the client's own text as
+// the details.
 DbError toDbError(IStatus* status) {
     const StatusCodes codes = readCodes(status);
-    const QString text = formatStatus(status);
-    const QString sentence = sentenceFor(codes);
-    return DbError(sentence.isEmpty() ? text : sentence + QLatin1Char('\n') + text, codes.codes,
-                   codes.names, codes.osError);
+    QString sentence = sentenceFor(codes);
+    if (sentence.isEmpty())
+        sentence = QStringLiteral("Ошибка базы данных: операция не выполнена.");
+    return DbError(sentence, codes.codes, codes.names, codes.osError, formatStatus(status));
 }
 
 // Runs f with a throwing status and turns client errors into DbError.
@@ -757,11 +788,10 @@ unsigned char* FbQuery::buildInput() {
             case SQL_TEXT: {
                 const QByteArray bytes = Cp1251::encode(variantToText(v));
                 if (unsigned(bytes.size()) > size) {
-                    throw DbError(QStringLiteral("Значение параметра %1 слишком длинное: %2 "
-                                                 "символов при допустимых %3")
-                                      .arg(p.m_name)
-                                      .arg(bytes.size())
-                                      .arg(size));
+                    throw DbError(
+                        QStringLiteral("Значение параметра %1 слишком длинное: %2 "
+                                       "символов при допустимых %3")
+                            .arg(p.m_name, QString::number(bytes.size()), QString::number(size)));
                 }
                 if (type == SQL_VARYING) {
                     put<unsigned short>(data, static_cast<unsigned short>(bytes.size()));

@@ -4,6 +4,7 @@
 #include "core/catalogue.h"
 #include "core/rounding.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Labels {
@@ -18,20 +19,42 @@ TContDataList loadItems(FbQuery& qTarvik, int title, int recip) {
     return items;
 }
 
-std::optional<double> parseNumber(const QString& text, const Regional& regional) {
-    return regional.parseNumber(text);
+ItemGrid::Entry setPerPackage(TContData& record, const QString& text, const Regional& regional) {
+    using ItemGrid::Entry;
+    const std::optional<double> v = ItemGrid::parseTyped(text, regional);
+    if (!v)
+        return Entry::NotANumber;
+    if (!ItemGrid::showable(*v))
+        return Entry::Unshowable;
+    const double q = std::min(std::fabs(*v), record.quant);
+    const double sum = roundTo(q * record.price, 2);
+    if (!ItemGrid::showable(sum))
+        return Entry::Unshowable;
+    record.factQuant = q;
+    record.factSumma = sum;
+    return Entry::Taken;
 }
 
-bool setPerPackage(TContData& record, const QString& text, const Regional& regional) {
-    const std::optional<double> v = parseNumber(text, regional);
-    if (!v)
-        return false;
-    double q = std::fabs(*v);
-    if (q > record.quant)
-        q = record.quant;
-    record.factQuant = q;
-    record.factSumma = roundTo(q * record.price, 2);
-    return true;
+const ItemGrid::Columns& columns() {
+    using namespace ItemGrid;
+    const Qt::Alignment left = Qt::AlignLeft;
+    const Qt::Alignment right = Qt::AlignRight;
+    static const Columns table = {
+        {QStringLiteral("Мат. средство"), 224, left, textOf(&TContData::elemS), {}},
+        {QStringLiteral("Ед. изм."), 59, left, textOf(&TContData::unit), {}},
+        {QStringLiteral("Категория"), 64, left, textOf(&TContData::kat), {}},
+        {QStringLiteral("Кол-во по контракту"), 115, right, numberOf(&TContData::quant), {}},
+        {QStringLiteral("Цена"), 78, right, numberOf(&TContData::price), {}},
+        {QStringLiteral("Кол-во в единице упаковки (тары)"), 180, right,
+         numberOf(&TContData::factQuant), setPerPackage},
+        {QStringLiteral("Сумма"), 95, right, numberOf(&TContData::factSumma), {}},
+        {QStringLiteral("Дата поставки"), 88, left, dateOf(&TContData::data), {}},
+    };
+    return table;
+}
+
+QString cellText(const TContData& record, int column, const Regional& regional) {
+    return ItemGrid::cellText(columns(), record, column, regional);
 }
 
 namespace {
@@ -88,8 +111,10 @@ std::optional<QString> barField(double x) {
 }
 
 QString rangeText() {
+    // Joined, not formatted: "%1" would take "%100001" for placeholder 10.
     const QChar sep = Regional::current().decimalSeparator;
-    return QStringLiteral("допустимы 0 и числа от 0%100001 до 9999999999%199999").arg(sep);
+    return QStringLiteral("допустимы 0 и числа от 0") + sep +
+           QStringLiteral("00001 до 9999999999") + sep + QStringLiteral("99999");
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "core/contractreader.h"
 #include "core/fbdatabase.h"
+#include "core/itemgrid.h"
 #include "core/regional.h"
 
 #include <QString>
@@ -16,17 +17,20 @@ namespace Labels {
 // sum 0.
 TContDataList loadItems(FbQuery& qTarvik, int title, int recip);
 
-// A number typed with the regional decimal separator: optional blanks around it, an optional
-// sign, digits with at most one separator (a trailing one is allowed while typing) and an
-// optional exponent. nullopt for anything else, an empty text included.
-std::optional<double> parseNumber(const QString& text,
-                                  const Regional& regional = Regional::current());
+// The grid's 8 columns: titles, widths, alignment, what each shows, and the per-package
+// quantity (column 5) as the only editable one.
+const ItemGrid::Columns& columns();
+// The text a record's cell shows: numbers (columns 3 to 6) in the general form, the date in the
+// short date format, texts as they are.
+QString cellText(const TContData& record, int column,
+                 const Regional& regional = Regional::current());
 
-// The per-package quantity typed into the grid: its absolute value, at most the record's
-// quant; the label sum follows (quantity x price, rounded to 2 decimals). Text that is not a
-// number changes nothing and returns false.
-bool setPerPackage(TContData& record, const QString& text,
-                   const Regional& regional = Regional::current());
+// The per-package quantity typed into the grid, with "," or "." as the decimal separator: its
+// absolute value, at most the record's quant; the label sum follows (quantity x price, rounded
+// to 2 decimals). Text that is not a number, or a number that the grid could only show with an
+// exponent, changes nothing.
+ItemGrid::Entry setPerPackage(TContData& record, const QString& text,
+                              const Regional& regional = Regional::current());
 
 // The smallest positive value and the bound of the barcode number field.
 constexpr double kBarNumberMin = 0.00001;

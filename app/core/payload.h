@@ -10,13 +10,17 @@
 // short form. Nothing is escaped.
 //
 // The payload is cut into n = ceil(L / 400) pieces of L div n characters, the last taking the
-// rest, and each piece is framed as "<N" + count + index + piece + length + ">": count and index
-// with a leading "0" below 10, the length with a leading "0" below 100. A reader sorts the
-// pieces by index and joins them.
+// rest (L mod n more) as long as that leaves it at most 410 characters, what one symbol takes.
+// Where the rest is larger (long waybills: at n = 1,283 it can reach 1,282), the last L mod n
+// pieces take one character more each instead, so that no piece is more than one character
+// longer than another. Each piece is framed as "<N" + count + index + piece + length + ">":
+// count and index with a leading "0" below 10, the length with a leading "0" below 100. A
+// reader sorts the pieces by index and joins them; the length fields tell it where each ends.
 #pragma once
 
 #include "core/contractreader.h"
 #include "core/regional.h"
+#include "core/symbolreading.h"
 
 #include <QDate>
 #include <QString>
@@ -25,7 +29,8 @@
 // What one print puts into its symbols.
 struct BarcodeText {
     QString BarcodePayload;
-    QStringList BarcodeChunks; // at least one
+    QStringList BarcodeChunks;   // at least one
+    Reading::WaybillData fields; // what a reader must find in the payload
 };
 
 // The waybill's header as the payload takes it.
@@ -37,10 +42,39 @@ struct WaybillHeader {
 
 QString buildBarcodePayload(const WaybillHeader& header, const TContDataList& items,
                             const Regional& regional = Regional::current());
+// The lengths of the n pieces of a payload of `length` characters, first to last.
+QList<qsizetype> barcodePieceLengths(qsizetype length);
 QStringList splitBarcodePayload(const QString& payload);
 
+// The payload, its symbol texts and its fields. AppError when a field holds "#"
+// (checkPayloadFields).
 BarcodeText BuildBarcodeChunks(const WaybillHeader& header, const TContDataList& items,
                                const Regional& regional = Regional::current());
 
+// ---- fields that read back -----------------------------------------------------------------
+
+// "#" ends every field of the payload: a field that held one would shift every later field for
+// a reader, and nothing in the payload is escaped. So no field may hold it.
+constexpr char16_t kFieldEnd = u'#';
+
+// Why "#" is refused in what the user types; `where` names it in the prepositional case ("в
+// номере документа", "в серийном номере").
+QString fieldEndRefused(const QString& where);
+
+// AppError naming the first field of the print that holds "#": the contract's remark, the
+// document number, the recipient's code, or a shipped item's code, category or serial numbers
+// (with the item's row). A document with such a field could not be read back.
+void checkPayloadFields(const WaybillHeader& header, const TContDataList& items);
+
+// The fields a reader must find in the payload of these inputs.
+Reading::WaybillData payloadFields(const WaybillHeader& header, const TContDataList& items,
+                                   const Regional& regional = Regional::current());
+
+// Empty when `payload`, split into its fields as a reader splits it, gives `expected`;
+// otherwise what does not agree, in Russian.
+QString fieldsReadBack(const QString& payload, const Reading::WaybillData& expected);
+
 // The most payload characters one symbol carries on average.
 constexpr int kPayloadPerSymbol = 400;
+// The longest piece one symbol carries: a last piece that takes the rest may be this long.
+constexpr int kMaxSymbolPiece = 410;

@@ -38,16 +38,18 @@ QString joinIndices(const QList<int>& list) {
 
 } // namespace
 
-std::optional<Piece> parseFrame(const QString& s, QString* why) {
-    if (!s.startsWith(QLatin1String("<N")) || !s.endsWith(QLatin1Char('>'))) {
-        fail(why, QStringLiteral("символ без рамки «<N…>»"));
-        return std::nullopt;
-    }
+namespace {
+
+// Every reading of a frame whose count, index and length fields hold together; `framed` gets
+// the first count and index that parse, for the message when no length field matches.
+QList<Piece> readings(const QString& s, std::optional<Piece>* framed) {
+    QList<Piece> out;
+    if (!s.startsWith(QLatin1String("<N")) || !s.endsWith(QLatin1Char('>')))
+        return out;
     const QStringView body = QStringView(s).mid(2, s.size() - 3);
     // The count and index fields are two digits each, or wider from 100 on; the length field
     // closes the frame. Take the widths that agree with the values they give and whose length
     // field matches the piece: index 100 of 266 starts "<N266100", not index 10.
-    std::optional<Piece> framed; // count and index that parse, for the message
     for (int cw = 2; cw <= 4; ++cw) {
         for (int iw = 2; iw <= cw; ++iw) {
             if (body.size() < cw + iw + 3 || !allDigits(body.left(cw + iw)))
@@ -57,8 +59,8 @@ std::optional<Piece> parseFrame(const QString& s, QString* why) {
             if (count < 1 || index < 1 || index > count || fieldWidth(count) != cw ||
                 fieldWidth(index) != iw)
                 continue;
-            if (!framed)
-                framed = Piece{count, index, QString()};
+            if (framed && !*framed)
+                *framed = Piece{count, index, QString()};
             const QStringView rest = body.mid(cw + iw);
             for (int lw = 3; lw <= 4 && lw <= rest.size(); ++lw) {
                 const QStringView length = rest.right(lw);
@@ -70,9 +72,31 @@ std::optional<Piece> parseFrame(const QString& s, QString* why) {
                                             ? QLatin1Char('0') + QString::number(piece.size())
                                             : QString::number(piece.size());
                 if (length == written)
-                    return Piece{count, index, piece.toString()};
+                    out << Piece{count, index, piece.toString()};
             }
         }
+    }
+    return out;
+}
+
+} // namespace
+
+std::optional<Piece> parseFrame(const QString& s, QString* why, int count) {
+    if (!s.startsWith(QLatin1String("<N")) || !s.endsWith(QLatin1Char('>'))) {
+        fail(why, QStringLiteral("символ без рамки «<N…>»"));
+        return std::nullopt;
+    }
+    std::optional<Piece> framed; // count and index that parse, for the message
+    const QList<Piece> all = readings(s, &framed);
+    for (const Piece& p : all)
+        if (count == 0 || p.count == count)
+            return p;
+    if (!all.isEmpty()) {
+        fail(why, QStringLiteral("символ ") + QString::number(all.first().index) +
+                      QStringLiteral(" из ") + QString::number(all.first().count) +
+                      QStringLiteral(" не из документа из ") + QString::number(count) +
+                      QStringLiteral(" символов"));
+        return std::nullopt;
     }
     if (framed) {
         fail(why, QStringLiteral("символ %1 из %2: поле длины не совпадает с длиной текста")
@@ -86,11 +110,29 @@ std::optional<Piece> parseFrame(const QString& s, QString* why) {
 
 Reassembled reassemble(const QStringList& symbols) {
     Reassembled r;
+    // The count the symbols agree on. A frame of a document of 1,000 symbols or more can also
+    // read as one of fewer ("<N1351" + "01" + piece as index 101 of 135): each count scores the
+    // symbols that can read with it, and each symbol is read with the count that scores most.
+    QMap<int, int> votes;
+    for (const QString& s : symbols) {
+        QList<int> seen;
+        for (const Piece& p : readings(s, nullptr))
+            if (!seen.contains(p.count)) {
+                seen << p.count;
+                ++votes[p.count];
+            }
+    }
+    int agreed = 0;
+    for (auto it = votes.cbegin(); it != votes.cend(); ++it)
+        if (agreed == 0 || it.value() >= votes.value(agreed))
+            agreed = it.key();
     QMap<int, QString> pieces;
     QList<int> counts;
     for (const QString& s : symbols) {
         QString why;
-        const std::optional<Piece> p = parseFrame(s, &why);
+        std::optional<Piece> p = parseFrame(s, &why, agreed);
+        if (!p)
+            p = parseFrame(s, &why); // of another document: reported below
         if (!p) {
             r.errors << why;
             continue;

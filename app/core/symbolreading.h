@@ -21,7 +21,12 @@ struct Piece {
 // The frame of one symbol text; nullopt with the reason in `why` when it is not a frame
 // (no "<N" or ">", fields that are not numbers, an index outside the count, a length field
 // that does not match the piece).
-std::optional<Piece> parseFrame(const QString& symbol, QString* why = nullptr);
+//
+// From 1,000 symbols on a frame can read two ways: the count is four digits but an index below
+// 100 two, so "<N1351" + "01" reads as index 1 of 1,351 and as index 101 of 135. With `count`
+// given, only the reading with that count is taken; otherwise the one with the narrower count.
+// reassemble() reads every symbol with the count they agree on.
+std::optional<Piece> parseFrame(const QString& symbol, QString* why = nullptr, int count = 0);
 
 struct Reassembled {
     QString payload;    // the pieces in index order (those that were found)

@@ -2,8 +2,10 @@
 
 #include "core/apperror.h"
 #include "core/cp1251.h"
+#include "core/payload.h"
 #include "core/rounding.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -84,101 +86,109 @@ void loadItems(FbQuery& q, int title, int recip, TContDataList& items, PrintValu
 
 // ---- the item grid -----------------------------------------------------------------------
 
+namespace {
+
+using ItemGrid::Entry;
+
+// A typed number, or why the record stays as it was.
+struct Typed {
+    double value = 0;
+    Entry entry = Entry::Taken;
+};
+Typed typedNumber(const QString& text, const Regional& r) {
+    const auto value = ItemGrid::parseTyped(text, r);
+    if (!value)
+        return {0, Entry::NotANumber};
+    if (!ItemGrid::showable(*value))
+        return {0, Entry::Unshowable};
+    return {std::fabs(*value), Entry::Taken};
+}
+
+Entry enterVidup(TContData& d, const QString& text, const Regional&) {
+    return setVidup(d, text);
+}
+
+} // namespace
+
+const ItemGrid::Columns& columns() {
+    using namespace ItemGrid;
+    const Qt::Alignment left = Qt::AlignLeft;
+    const Qt::Alignment right = Qt::AlignRight;
+    static const Columns table = {
+        {QStringLiteral("Мат. средство"), 444, left, textOf(&TContData::elemS), {}},
+        {QStringLiteral("Ед. изм."), 61, left, textOf(&TContData::unit), {}},
+        {QStringLiteral("Категория"), 59, right, textOf(&TContData::kat), {}},
+        {QStringLiteral("Кол-во по контракту"), 110, right, numberOf(&TContData::quant), {}},
+        {QStringLiteral("Цена"), 69, right, numberOf(&TContData::price), {}},
+        {QStringLiteral("Кол-во фактически"), 102, right, numberOf(&TContData::factQuant),
+         setFactQuant},
+        {QStringLiteral("Серийные номера"), 98, left, {}, {}},
+        {QStringLiteral("Сумма"), 90, right, numberOf(&TContData::factSumma), {}},
+        {QStringLiteral("Вид упаковки"), 77, left, textOf(&TContData::vidup), enterVidup},
+        {QStringLiteral("Кол-во в одном месте"), 120, right, numberOf(&TContData::klv1m), setKlv1m},
+        {QStringLiteral("Кол-во мест"), 74, right, numberOf(&TContData::klvm), {}},
+        {QStringLiteral("Масса брутто"), 83, right, numberOf(&TContData::brutto), setBrutto},
+        {QStringLiteral("Дата поставки"), 92, right, dateOf(&TContData::data), {}},
+        {QStringLiteral("ГОСТ"), 74, left, textOf(&TContData::gost), {}},
+        {QStringLiteral("Примечание"), 185, left, textOf(&TContData::comment), {}},
+    };
+    return table;
+}
+
 QString cellText(const TContData& d, int column, const Regional& r) {
-    switch (column) {
-    case ColElemS:
-        return d.elemS;
-    case ColUnit:
-        return d.unit;
-    case ColKat:
-        return d.kat;
-    case ColQuant:
-        return r.formatNumber(d.quant);
-    case ColPrice:
-        return r.formatNumber(d.price);
-    case ColFactQuant:
-        return r.formatNumber(d.factQuant);
-    case ColFactSumma:
-        return r.formatNumber(d.factSumma);
-    case ColVidup:
-        return d.vidup;
-    case ColKlv1m:
-        return r.formatNumber(d.klv1m);
-    case ColKlvm:
-        return r.formatNumber(d.klvm);
-    case ColBrutto:
-        return r.formatNumber(d.brutto);
-    case ColData:
-        return r.formatDate(d.data);
-    case ColGost:
-        return d.gost;
-    case ColComment:
-        return d.comment;
-    default:
-        return QString();
-    }
+    return ItemGrid::cellText(columns(), d, column, r);
 }
 
 bool isEditable(int column) {
-    return column == ColFactQuant || column == ColVidup || column == ColKlv1m ||
-           column == ColBrutto;
+    return column >= 0 && column < columns().size() && columns()[column].editable();
 }
 
 std::optional<QString> editText(const TContData& d, int column, const Regional& r) {
-    if (!isEditable(column))
-        return std::nullopt;
-    return cellText(d, column, r);
+    return ItemGrid::editText(columns(), d, column, r);
 }
 
-bool setFactQuant(TContData& d, const QString& text, const Regional& r) {
-    const auto value = r.parseNumber(text);
-    if (!value)
-        return false;
-    d.factQuant = std::fabs(*value);
-    if (d.factQuant > d.quant)
-        d.factQuant = d.quant;
-    d.factSumma = roundTo(d.factQuant * d.price, 2);
-    if (d.klv1m != 0)
-        d.klvm = d.factQuant / d.klv1m;
-    return true;
+Entry setFactQuant(TContData& d, const QString& text, const Regional& r) {
+    const Typed typed = typedNumber(text, r);
+    if (typed.entry != Entry::Taken)
+        return typed.entry;
+    const double factQuant = std::min(typed.value, d.quant);
+    const double factSumma = roundTo(factQuant * d.price, 2);
+    const double klvm = d.klv1m != 0 ? factQuant / d.klv1m : d.klvm;
+    if (!ItemGrid::showable(factSumma) || !ItemGrid::showable(klvm))
+        return Entry::Unshowable;
+    d.factQuant = factQuant;
+    d.factSumma = factSumma;
+    d.klvm = klvm;
+    return Entry::Taken;
 }
 
-void setVidup(TContData& d, const QString& text) {
+Entry setVidup(TContData& d, const QString& text) {
     d.vidup = text;
+    return Entry::Taken;
 }
 
-bool setKlv1m(TContData& d, const QString& text, const Regional& r) {
-    const auto value = r.parseNumber(text);
-    if (!value)
-        return false;
-    d.klv1m = std::fabs(*value);
-    if (d.klv1m != 0)
-        d.klvm = d.factQuant / d.klv1m;
-    return true;
+Entry setKlv1m(TContData& d, const QString& text, const Regional& r) {
+    const Typed typed = typedNumber(text, r);
+    if (typed.entry != Entry::Taken)
+        return typed.entry;
+    const double klvm = typed.value != 0 ? d.factQuant / typed.value : d.klvm;
+    if (!ItemGrid::showable(klvm))
+        return Entry::Unshowable;
+    d.klv1m = typed.value;
+    d.klvm = klvm;
+    return Entry::Taken;
 }
 
-bool setBrutto(TContData& d, const QString& text, const Regional& r) {
-    const auto value = r.parseNumber(text);
-    if (!value)
-        return false;
-    d.brutto = std::fabs(*value);
-    return true;
+Entry setBrutto(TContData& d, const QString& text, const Regional& r) {
+    const Typed typed = typedNumber(text, r);
+    if (typed.entry != Entry::Taken)
+        return typed.entry;
+    d.brutto = typed.value;
+    return Entry::Taken;
 }
 
-bool setEditText(TContData& d, int column, const QString& text, const Regional& r) {
-    switch (column) {
-    case ColFactQuant:
-        return setFactQuant(d, text, r);
-    case ColVidup:
-        setVidup(d, text);
-        return true;
-    case ColKlv1m:
-        return setKlv1m(d, text, r);
-    case ColBrutto:
-        return setBrutto(d, text, r);
-    default:
-        return false;
-    }
+Entry setEditText(TContData& d, int column, const QString& text, const Regional& r) {
+    return ItemGrid::setEditText(columns(), d, column, text, r);
 }
 
 int serialCount(const TContData& d) {
@@ -200,12 +210,15 @@ bool cyrillic(QChar ch) {
 } // namespace
 
 bool documentNumberAllowed(QChar ch) {
-    return !cyrillic(ch);
+    return !cyrillic(ch) && ch != kFieldEnd;
 }
 
 bool serialAllowed(QChar ch, bool serialTooLong) {
-    if (ch == QLatin1Char(';') || cyrillic(ch))
+    if (ch == QLatin1Char(';') || ch == kFieldEnd || cyrillic(ch))
         return false;
+    // Backspace and the like only shorten the cell: a cut cell is never locked.
+    if (ch.category() == QChar::Other_Control)
+        return true;
     return !serialTooLong;
 }
 
@@ -256,6 +269,19 @@ QString cutCell(const QString& text, bool* cut) {
     if (cut)
         *cut = tooLong;
     return tooLong ? clean.left(kMaxLength) : clean;
+}
+
+QStringList pastedRows(const QString& text) {
+    QString t = text;
+    t.remove(QLatin1Char('\r'));
+    QStringList lines = t.split(QLatin1Char('\n'));
+    while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
+        lines.removeLast();
+    QStringList rows;
+    rows.reserve(lines.size());
+    for (const QString& line : lines)
+        rows << cutCell(line.trimmed(), nullptr);
+    return rows;
 }
 
 } // namespace Serials

@@ -6,6 +6,7 @@
 
 #include "core/catalogue.h"
 #include "core/contractreader.h"
+#include "core/itemgrid.h"
 #include "core/regional.h"
 
 #include <QChar>
@@ -76,6 +77,10 @@ enum Column {
     ColumnCount = 15
 };
 
+// The grid's 15 columns: titles, widths, alignment, what each shows and the rules below for
+// the four editable ones (5, 8, 9, 11). Column 6 shows an image and no text.
+const ItemGrid::Columns& columns();
+
 // The text a data cell shows: numbers in the general form, the date in the short form, texts
 // as they are; column 6 shows none.
 QString cellText(const TContData& d, int column, const Regional& r = Regional::current());
@@ -85,33 +90,39 @@ std::optional<QString> editText(const TContData& d, int column,
                                 const Regional& r = Regional::current());
 bool isEditable(int column);
 
-// Typed text into an editable column. A number column takes the text as a number with the
-// regional decimal separator; a text that is not a number leaves the record as it was (the
-// functions then return false).
+// Typed text into an editable column. A number column takes the text as a number with "," or
+// "." as the decimal separator (ItemGrid::parseTyped). A text that is not a number, or a number
+// that the grid or the forms could only show with an exponent (the typed value or one computed
+// from it: the sum, the number of places), leaves the record as it was.
 //
 // Shipped quantity: absolute value, at most quant; factSumma = factQuant * price rounded to 2
 // decimals; klvm = factQuant / klv1m while klv1m is not 0.
-bool setFactQuant(TContData& d, const QString& text, const Regional& r = Regional::current());
+ItemGrid::Entry setFactQuant(TContData& d, const QString& text,
+                             const Regional& r = Regional::current());
 // Kind of packaging: as typed.
-void setVidup(TContData& d, const QString& text);
+ItemGrid::Entry setVidup(TContData& d, const QString& text);
 // Quantity in one package: absolute value; klvm = factQuant / klv1m, kept when klv1m is 0.
-bool setKlv1m(TContData& d, const QString& text, const Regional& r = Regional::current());
+ItemGrid::Entry setKlv1m(TContData& d, const QString& text,
+                         const Regional& r = Regional::current());
 // Gross mass: absolute value.
-bool setBrutto(TContData& d, const QString& text, const Regional& r = Regional::current());
-// The rule of `column`; other columns change nothing.
-bool setEditText(TContData& d, int column, const QString& text,
-                 const Regional& r = Regional::current());
+ItemGrid::Entry setBrutto(TContData& d, const QString& text,
+                          const Regional& r = Regional::current());
+// The rule of `column`; other columns change nothing (ReadOnly).
+ItemGrid::Entry setEditText(TContData& d, int column, const QString& text,
+                            const Regional& r = Regional::current());
 
 // The number of serial numbers a record asks for: the integer part of the shipped quantity.
 int serialCount(const TContData& d);
 
 // ---- key filters -------------------------------------------------------------------------
 
-// The document number: refuses Ё, ё and А..я (Windows-1251 codes 168, 184, 192..255); every
-// other character passes, control characters included.
+// The document number: refuses Ё, ё and А..я (Windows-1251 codes 168, 184, 192..255) and "#",
+// which ends the number's field in the waybill's barcode; every other character passes,
+// control characters included.
 bool documentNumberAllowed(QChar ch);
-// A serial number: refuses ";" and the same Cyrillic letters, and every character while
-// `serialTooLong` is set.
+// A serial number: refuses ";", "#" and the same Cyrillic letters, and every other character
+// while `serialTooLong` is set, except control characters such as Backspace, which only shorten
+// the cell.
 bool serialAllowed(QChar ch, bool serialTooLong);
 
 } // namespace Waybill
@@ -138,5 +149,10 @@ Collected collect(const QStringList& rows);
 // the key filter refuses (";" and Cyrillic letters, say from a paste) are dropped first, so
 // one cell always stays one number.
 QString cutCell(const QString& text, bool* cut);
+
+// A list pasted into the dialog, one number a line (a column copied from a spreadsheet): the
+// rows it fills, each line with the blanks around it dropped and then as cutCell leaves it. The
+// line breaks that end the list make no rows of their own.
+QStringList pastedRows(const QString& text);
 
 } // namespace Serials

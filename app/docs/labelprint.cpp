@@ -74,8 +74,8 @@ void setBarcode(Forms::Report& report, const QString& name, const QString& text,
         warnings << QStringLiteral("Штрихкод %1 (код %2) шире печатной области этикетки: %3 мм "
                                    "при ширине %4 мм; он напечатан узкими штрихами, шириной "
                                    "модуля 1 вместо %5.")
-                        .arg(name, symbol.digits, mm(modules * o.moduleWidth), mm(limit))
-                        .arg(o.moduleWidth);
+                        .arg(name, symbol.digits, mm(modules * o.moduleWidth), mm(limit),
+                             QString::number(o.moduleWidth));
         o.moduleWidth = 1;
         return;
     }

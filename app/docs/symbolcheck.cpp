@@ -12,6 +12,19 @@
 
 namespace Docs {
 
+namespace {
+
+// The text read back must also split into the waybill's own fields, as a reader splits it.
+void checkFieldsReadBack(const QString& payload, const BarcodeText& expected) {
+    const QString why = fieldsReadBack(payload, expected.fields);
+    if (!why.isEmpty())
+        throw AppError(QStringLiteral("Штрих-коды документа прочитаны, но их текст не делится на "
+                                      "поля накладной (") +
+                       why + QStringLiteral("): документ не показан"));
+}
+
+} // namespace
+
 int checkWaybillSymbols(const Forms::PreparedReport& report, const BarcodeText& expected,
                         const SymbolImageHook& hook) {
     struct Job {
@@ -64,6 +77,7 @@ int checkWaybillSymbols(const Forms::PreparedReport& report, const BarcodeText& 
         throw AppError(
             QStringLiteral("Штрих-коды документа прочитаны, но их текст отличается от данных "
                            "накладной"));
+    checkFieldsReadBack(r.payload, expected);
     return int(read.size());
 }
 

@@ -1,6 +1,7 @@
 #include "docs/waybillprint.h"
 
 #include "core/apperror.h"
+#include "core/numberwords.h"
 #include "core/regional.h"
 #include "core/rounding.h"
 
@@ -84,6 +85,19 @@ void WaybillPrinter::setHeaderVariables(const WaybillInput& in) {
     v.set(QStringLiteral("ogp_fio"), p.ogp_fio);
 }
 
+namespace {
+
+// The closing lines in words; empty texts leave them blank, as the forms have them.
+void setWordVariables(const NumberWords::WaybillWords& w) {
+    Forms::Variables& v = Forms::Variables::global();
+    v.set(QStringLiteral("strok_pr"), w.rows);
+    v.set(QStringLiteral("mest_pr"), w.places);
+    v.set(QStringLiteral("sum_pr"), w.roubles);
+    v.set(QStringLiteral("sum_kop"), w.kopecks);
+}
+
+} // namespace
+
 void WaybillPrinter::frUserDataset1First() {
     const int r = m_frUserDataset1.recNo();
     const TContData& d = m_items->at(r);
@@ -134,7 +148,12 @@ void WaybillPrinter::frBarCodeManualBuild(Forms::ReportBuilder& b) {
 }
 
 void WaybillPrinter::prepare(Forms::Report& report) {
-    report.onProgress = onProgress;
+    // The report calls the progress of this preparation only.
+    struct Installed {
+        Forms::Report& report;
+        ~Installed() { report.onProgress = nullptr; }
+    } installed{report};
+    report.onProgress = m_progress;
     report.prepare();
 }
 
@@ -184,10 +203,18 @@ Forms::Report* WaybillPrinter::printTable(Forms::Report& report, int keptPages, 
     return &report;
 }
 
-Forms::Report* WaybillPrinter::print(const WaybillInput& input, const TContDataList& items) {
+Forms::Report* WaybillPrinter::print(const WaybillInput& input, const TContDataList& items,
+                                     const Progress& progress) {
     if (items.isEmpty())
         return nullptr;
+    struct Installed {
+        Progress& progress;
+        ~Installed() { progress = nullptr; }
+    } installed{m_progress};
+    m_progress = progress;
     setHeaderVariables(input);
+    setWordVariables(input.inWords ? NumberWords::waybillWords(items)
+                                   : NumberWords::WaybillWords());
     m_barcodes = BuildBarcodeChunks({input.rem, input.number, input.date}, items);
     m_settings.first = -1;
     m_settings.second = 8;

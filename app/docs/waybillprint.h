@@ -28,6 +28,7 @@ struct WaybillInput {
     QString number;     // the document number
     QDate date;         // the document date
     int type = Torg12;  // the type box's index; any other value prints nothing
+    bool inWords = true; // the closing lines "прописью" filled in (NumberWords::waybillWords)
     Waybill::PrintValues values;
 };
 
@@ -56,16 +57,19 @@ public:
     WaybillPrinter& operator=(const WaybillPrinter&) = delete;
 
     // Called after each prepared sheet with the count so far; returning false cancels.
-    std::function<bool(int)> onProgress;
+    using Progress = std::function<bool(int sheets)>;
     // Handed each symbol's image before it is read back (tests spoil one on purpose).
     SymbolImageHook symbolHook;
 
     // Runs the print sequence up to the last preparation, reads every symbol of the prepared
-    // report back, and returns the report to show, or nullptr when nothing prints (no items, or
-    // a type typed instead of chosen). The items must outlive the report's next preparation.
+    // report back, and returns the report whose prepared sheets are to be shown as they are, or
+    // nullptr when nothing prints (no items, or a type typed instead of chosen). `progress` is
+    // called while this print prepares, and by nothing after it returns or fails. The items must
+    // outlive any later preparation of the report.
     // Errors (a symbol that cannot be made or does not read back, a cancelled preparation)
     // travel on with nothing half-built left to show.
-    Forms::Report* print(const WaybillInput& input, const TContDataList& items);
+    Forms::Report* print(const WaybillInput& input, const TContDataList& items,
+                         const Progress& progress = nullptr);
 
     // The symbols of the last print.
     const BarcodeText& barcodes() const { return m_barcodes; }
@@ -97,6 +101,7 @@ private:
     Pdf417Room m_sheetRoom; // the room of the symbol object on the report's own sheets
     BarcodeText m_barcodes;
     const TContDataList* m_items = nullptr;
+    Progress m_progress; // the running print's, none between prints
     int m_type = Torg12;
     int m_nds = 0;
     int m_onSheets = 0;

@@ -248,10 +248,11 @@ FormObject readObject(const QString& file, const QString& where, const QJsonValu
     const Reader r(file, QStringLiteral("объект %1").arg(o.name.isEmpty() ? where : o.name));
     if (o.name.isEmpty())
         r.fail(QStringLiteral("у объекта нет имени"));
-    r.checkKeys(j, {"name",      "kind",       "x",       "y",         "w",           "h",
-                    "text",      "font",       "size",    "bold",      "italic",      "align",
-                    "frame",     "frameWidth", "stretch", "wordWrap",  "lineSpacing", "format",
-                    "hideZeros", "underlines", "script",  "placement", "module",      "showText"});
+    r.checkKeys(j, {"name",     "kind",        "x",         "y",          "w",
+                    "h",        "text",        "font",      "size",       "bold",
+                    "italic",   "align",       "frame",     "frameWidth", "stretch",
+                    "wordWrap", "lineSpacing", "format",    "hideZeros",  "underlines",
+                    "shrink",   "script",      "placement", "module",     "showText"});
     const QString kind = r.string(j, "kind", QStringLiteral("text"));
     if (kind == QLatin1String("text"))
         o.kind = FormObject::Kind::Text;
@@ -291,6 +292,7 @@ FormObject readObject(const QString& file, const QString& where, const QJsonValu
         r.fail(QStringLiteral("неизвестный формат \"%1\"").arg(format));
     o.hideZeros = r.flag(j, "hideZeros");
     o.underlines = r.flag(j, "underlines");
+    o.shrink = r.flag(j, "shrink");
     o.script = r.strings(j, "script");
     const QString placement = r.string(j, "placement", QStringLiteral("stored"));
     if (placement == QLatin1String("stored"))

@@ -64,6 +64,9 @@ struct FormObject {
     NumberFormat format = NumberFormat::General;
     bool hideZeros = false;
     bool underlines = false;
+    // Each line on one line, in a smaller size where it is wider than the space between the
+    // inner gaps; the line keeps the place and baseline it has at the object's own size.
+    bool shrink = false;
     QStringList script;
     std::vector<ScriptStatement> statements; // the script, parsed when the object is made
     Placement placement = Placement::Stored;

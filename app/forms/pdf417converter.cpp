@@ -80,8 +80,7 @@ QByteArray Pdf417Converter::checked(const QString& text, int s1, int s2, int s3)
         if (Cp1251::fromUnicode(text.at(i).unicode()) < 0)
             throw AppError(QStringLiteral("Символ «%1» (позиция %2) нельзя записать в штрих-код "
                                           "PDF417: его нет в кодировке Windows-1251")
-                               .arg(text.at(i))
-                               .arg(i + 1));
+                               .arg(QString(text.at(i)), QString::number(i + 1)));
     }
     return Cp1251::encode(text);
 }

@@ -1,6 +1,7 @@
 #include "forms/prepared.h"
 
 #include "core/apperror.h"
+#include "core/filewrite.h"
 
 #include <QDataStream>
 #include <QFile>
@@ -26,8 +27,7 @@ QString Sheet::plainText() const {
 void PreparedReport::save(const QString& file) const {
     QSaveFile f(file);
     if (!f.open(QIODevice::WriteOnly))
-        throw AppError(
-            QStringLiteral("Не удалось записать файл %1: %2").arg(file, f.errorString()));
+        throw AppError(FileWrite::cannotWrite(file, FileWrite::fileProblem(file)));
     QDataStream out(&f);
     out.setVersion(QDataStream::Qt_6_4);
     out << kMagic << kVersion << title << quint32(sheets.size());
@@ -40,8 +40,7 @@ void PreparedReport::save(const QString& file) const {
         }
     }
     if (out.status() != QDataStream::Ok || !f.commit())
-        throw AppError(
-            QStringLiteral("Не удалось записать файл %1: %2").arg(file, f.errorString()));
+        throw AppError(FileWrite::cannotWrite(file, FileWrite::fileProblem(file)));
 }
 
 PreparedReport PreparedReport::load(const QString& file) {

@@ -1,6 +1,7 @@
 #include "forms/renderer.h"
 
 #include "core/apperror.h"
+#include "core/filewrite.h"
 #include "forms/fonts.h"
 #include "forms/pdf417glyphs.h"
 
@@ -9,6 +10,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
 
@@ -93,7 +95,12 @@ QImage renderSheet(const Sheet& sheet, double dpi) {
 void writePdf(const PreparedReport& report, const QString& file) {
     if (report.sheets.empty())
         throw AppError(QStringLiteral("Отчёт пуст: нечего сохранять"));
-    QPdfWriter writer(file);
+    // The file is opened here rather than by the writer: one that cannot be written is told
+    // with its reason, and a failed write leaves an earlier file of that name as it was.
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly))
+        throw AppError(FileWrite::cannotWrite(file, FileWrite::fileProblem(file)));
+    QPdfWriter writer(&out);
     writer.setTitle(report.title);
     writer.setCreator(QStringLiteral("Tarvik"));
     writer.setResolution(1200);
@@ -104,7 +111,7 @@ void writePdf(const PreparedReport& report, const QString& file) {
     writer.setPageLayout(layoutFor(report.sheets.front()));
     QPainter painter;
     if (!painter.begin(&writer))
-        throw AppError(QStringLiteral("Не удалось записать файл %1").arg(file));
+        throw AppError(FileWrite::cannotWrite(file, QString()));
     const double k = unitsToDots(writer.resolution());
     for (size_t i = 0; i < report.sheets.size(); ++i) {
         if (i > 0) {
@@ -116,8 +123,8 @@ void writePdf(const PreparedReport& report, const QString& file) {
         paintSheet(painter, report.sheets[i]);
         painter.restore();
     }
-    if (!painter.end())
-        throw AppError(QStringLiteral("Не удалось записать файл %1").arg(file));
+    if (!painter.end() || !out.commit())
+        throw AppError(FileWrite::cannotWrite(file, FileWrite::fileProblem(file)));
 }
 
 QStringList writePng(const PreparedReport& report, const QString& file, double dpi) {
@@ -129,10 +136,11 @@ QStringList writePng(const PreparedReport& report, const QString& file, double d
         QString name = file;
         if (report.sheets.size() > 1) {
             const QString base = fi.path() + QLatin1Char('/') + fi.completeBaseName();
-            name = QStringLiteral("%1-%2.%3").arg(base).arg(i + 1).arg(fi.suffix());
+            name =
+                base + QLatin1Char('-') + QString::number(i + 1) + QLatin1Char('.') + fi.suffix();
         }
         if (!renderSheet(report.sheets[i], dpi).save(name, "PNG"))
-            throw AppError(QStringLiteral("Не удалось записать файл %1").arg(name));
+            throw AppError(FileWrite::cannotWrite(name, FileWrite::fileProblem(name)));
         files << name;
     }
     return files;

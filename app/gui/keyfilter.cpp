@@ -1,6 +1,7 @@
 #include "gui/keyfilter.h"
 
 #include <QLineEdit>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -43,4 +44,8 @@ void setStoredText(QLineEdit* edit, const QString& text) {
     edit->setValidator(nullptr);
     edit->setText(text);
     edit->setValidator(filter);
+}
+
+void showRefusal(QWidget* field, const QString& why) {
+    QToolTip::showText(field->mapToGlobal(QPoint(0, field->height())), why, field, QRect(), 5000);
 }

@@ -7,6 +7,7 @@
 #include <functional>
 
 class QLineEdit;
+class QWidget;
 
 // Puts a field's key filter on every way text enters it: typing, an input method, pasting
 // (keys or the context menu) and dropping. The field checks each change with `validate`,
@@ -27,3 +28,8 @@ private:
 
 // Shows a stored value as it is stored: the text is set past the field's filter.
 void setStoredText(QLineEdit* edit, const QString& text);
+
+// Tells the user why a character was refused: a tip under `field` that stays a few seconds.
+// Characters refused for plain reasons (letters in a number) go without a word; this is for
+// the ones whose reason is not obvious.
+void showRefusal(QWidget* field, const QString& why);

@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
     }
     for (const QString& arg : args.mid(2)) {
         const int size = arg.toInt();
-        const QString dir = QStringLiteral("%1/%2x%2/apps").arg(args.at(1)).arg(size);
+        const QString dir = args.at(1) + QStringLiteral("/%1x%1/apps").arg(size);
         if (size <= 0 || !QDir().mkpath(dir) ||
             !drawApplicationIcon(size).save(dir + QStringLiteral("/tarvik.png"), "PNG")) {
             std::fprintf(stderr, "tarvik_icons: cannot write the %s px icon\n",

@@ -468,4 +468,10 @@ bool showReport(Report& report, QWidget* parent, const QString& note) {
     return true;
 }
 
+void showPrepared(const PreparedReport& report, QWidget* parent, const QString& note) {
+    PreviewDialog dialog(report, parent);
+    dialog.setNote(note);
+    dialog.exec();
+}
+
 } // namespace Forms

@@ -92,4 +92,10 @@ private:
 // `note` goes into the preview's status line.
 bool showReport(Report& report, QWidget* parent = nullptr, const QString& note = QString());
 
+// Shows sheets already prepared in the modal preview, as they are: nothing is prepared again,
+// so what the preview shows, saves and prints is what the caller prepared (and checked).
+// `note` goes into the preview's status line.
+void showPrepared(const PreparedReport& report, QWidget* parent = nullptr,
+                  const QString& note = QString());
+
 } // namespace Forms

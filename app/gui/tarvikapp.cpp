@@ -47,10 +47,79 @@ AppForms& forms() {
     return f;
 }
 
-QString startupDatabaseName(const QStringList& arguments) {
-    if (arguments.size() > 1 && !arguments.at(1).isEmpty())
-        return arguments.at(1);
-    return defaultDatabasePath();
+namespace {
+
+// Qt's options that take the next word as their value, and those that take none.
+const QStringList kQtValueOptions = {
+    QStringLiteral("style"),
+    QStringLiteral("stylesheet"),
+    QStringLiteral("platform"),
+    QStringLiteral("platformtheme"),
+    QStringLiteral("platformpluginpath"),
+    QStringLiteral("plugin"),
+    QStringLiteral("qwindowgeometry"),
+    QStringLiteral("qwindowtitle"),
+    QStringLiteral("qwindowicon"),
+    QStringLiteral("session"),
+    QStringLiteral("display"),
+    QStringLiteral("geometry"),
+    QStringLiteral("title"),
+    QStringLiteral("icon"),
+    QStringLiteral("name"),
+    QStringLiteral("visual"),
+};
+const QStringList kQtFlags = {QStringLiteral("reverse"), QStringLiteral("widgetcount"),
+                              QStringLiteral("nograb"), QStringLiteral("dograb")};
+// Those Qt also takes as "-name=value".
+const QStringList kQtJoinedOptions = {QStringLiteral("style"), QStringLiteral("stylesheet")};
+
+} // namespace
+
+WindowArguments parseWindowArguments(const QStringList& words) {
+    WindowArguments out;
+    QStringList positional;
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const QString& word = words.at(i);
+        if (word == QLatin1String("--")) {
+            positional += words.mid(i + 1);
+            break;
+        }
+        if (word.size() < 2 || !word.startsWith(QLatin1Char('-'))) {
+            positional << word;
+            continue;
+        }
+        const QString option = word.startsWith(QLatin1String("--")) ? word.mid(2) : word.mid(1);
+        const QString name = option.section(QLatin1Char('='), 0, 0);
+        if (option.contains(QLatin1Char('=')) && kQtJoinedOptions.contains(name))
+            continue;
+        if (kQtFlags.contains(option))
+            continue;
+        if (kQtValueOptions.contains(option) || option == QLatin1String("font")) {
+            if (i + 1 >= words.size()) {
+                out.error = QStringLiteral("Не указано значение после %1").arg(word);
+                return out;
+            }
+            ++i;
+            if (option == QLatin1String("font"))
+                out.font = words.at(i);
+            continue;
+        }
+        out.error = QStringLiteral("Неизвестный параметр: %1").arg(word);
+        return out;
+    }
+    // A database name stands alone; a first word followed by more words is a command
+    // mistyped, not a database.
+    if (positional.size() > 1) {
+        out.error = QStringLiteral("Неизвестная команда: %1").arg(positional.first());
+        return out;
+    }
+    if (!positional.isEmpty())
+        out.database = positional.first();
+    return out;
+}
+
+QString startupDatabaseName(const QString& name) {
+    return name.isEmpty() ? defaultDatabasePath() : name;
 }
 
 void installQtTranslations() {
@@ -69,10 +138,20 @@ static void centre(QWidget* w) {
         w->move(s->availableGeometry().center() - w->rect().center());
 }
 
-void createForms(const QString& databaseName) {
+QFont windowFont(const QString& description) {
     // The windows are laid out for a small sans-serif face at 8 points.
     QFont font(QStringLiteral("Liberation Sans"), 8);
     font.setStyleHint(QFont::SansSerif);
+    if (description.isEmpty())
+        return font;
+    QFont given;
+    if (description.contains(QLatin1Char(',')) && given.fromString(description))
+        return given;
+    font.setFamily(description);
+    return font;
+}
+
+void createForms(const QString& databaseName, const QFont& font) {
     QApplication::setFont(font);
     AppForms& f = forms();
     f.Main = new TMain(databaseName);
@@ -147,17 +226,18 @@ void quitOnSignals(int, QObject*) {}
 
 } // namespace
 
-int runTarvik(int argc, char** argv) {
+int runTarvik(int argc, char** argv, const WindowArguments& arguments) {
     const int quitSignals = blockQuitSignals(); // before any thread is started
+    // Qt takes its own options out of argv here.
     TarvikApplication app(argc, argv);
     installQtTranslations();
     FirebirdEnv::setup();
     quitOnSignals(quitSignals, &app);
-    const QString databaseName = startupDatabaseName(QCoreApplication::arguments());
+    const QString databaseName = startupDatabaseName(arguments.database);
     // The first start of an installed program creates its database in the user's data folder.
     if (databaseName == defaultDatabasePath())
         ErrorBox::guard([] { defaultDatabase(); });
-    createForms(databaseName);
+    createForms(databaseName, windowFont(arguments.font));
     // A signal during start-up ends the program before the event loop is entered (the loop
     // would forget the request).
     int rc = 0;

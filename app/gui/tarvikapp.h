@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QFont>
 #include <QString>
 
 class TMain;
@@ -31,19 +32,43 @@ struct AppForms {
 };
 AppForms& forms();
 
-// The database a start with these arguments opens: the first argument unchanged when present
-// and not empty, otherwise the default database (defaultDatabasePath in core/dbconnection.h).
-QString startupDatabaseName(const QStringList& arguments);
+// What the window's command line says (the words after the program's name): Qt's standard
+// options, before or after the database name, and at most one database name.
+//   -style S, -stylesheet F (also -style=S, -stylesheet=F), -platform P, -platformtheme T,
+//   -platformpluginpath D, -plugin P, -qwindowgeometry G, -qwindowtitle T, -qwindowicon I,
+//   -session S, -reverse, -widgetcount, and those of X11 (-display, -geometry, -title, -icon,
+//   -name, -visual, -nograb, -dograb): left to Qt, which takes them out when the application
+//   object is created;
+//   -font F: the windows' font, a family ("DejaVu Sans") or a full description
+//   ("DejaVu Sans,10"), in place of the font the windows are laid out for;
+//   "--" ends the options: the word after it is the database name even when it starts with "-".
+// An option may be written with one dash or two.
+struct WindowArguments {
+    QString database; // as given (empty: the default database)
+    QString font;
+    // Why the words cannot start the window ("Неизвестный параметр: -x"); empty when they can.
+    QString error;
+};
+WindowArguments parseWindowArguments(const QStringList& words);
+
+// The database a start with this name opens: the name unchanged when it is not empty,
+// otherwise the default database (defaultDatabasePath in core/dbconnection.h).
+QString startupDatabaseName(const QString& name);
 
 // Loads Qt's own Russian texts (standard buttons, file and print dialogs, context menus) from
 // Qt's translations folder; before any window is created.
 void installQtTranslations();
 
-// Creates the seven windows for the database `databaseName` (errors are shown and start-up goes
-// on) and shows the main window.
-void createForms(const QString& databaseName);
+// The windows' font: the face they are laid out for (a sans-serif at 8 points), or the one
+// `description` names (-font): a family, or a full description as QFont::toString writes it.
+QFont windowFont(const QString& description = {});
+
+// Creates the seven windows for the database `databaseName` in `font` (errors are shown and
+// start-up goes on) and shows the main window.
+void createForms(const QString& databaseName, const QFont& font = windowFont());
 // Destroys them again (the main window last, which closes the connection).
 void destroyForms();
 
-// Start-up: title, windows, event loop. Returns the exit code.
-int runTarvik(int argc, char** argv);
+// Start-up with the arguments parsed from argv: title, windows, event loop. Returns the exit
+// code.
+int runTarvik(int argc, char** argv, const WindowArguments& arguments);

@@ -8,13 +8,11 @@
 
 #include <QPalette>
 
+class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QLineEdit;
-class QPainter;
 class QPushButton;
-class TEntryGrid;
-class TDocItems;
 class TfrmSerialNum;
 
 class TDoc : public TRecipientWindow {
@@ -25,19 +23,12 @@ public:
     // The serial-number dialog that column 6 opens (created after this window).
     void setSerialDialog(TfrmSerialNum* dialog) { m_serialDialog = dialog; }
 
-    // The columns of the item grid.
-    struct Column {
-        QString title;
-        int width;
-        Qt::Alignment alignment;
-    };
-    static const QList<Column>& columns();
-
     QLineEdit* Edit1 = nullptr;           // the document number
     QDateEdit* DateTimePicker1 = nullptr; // the document date
     QComboBox* cbNaklChoose = nullptr;    // the waybill type
-    TEntryGrid* DrawGrid1 = nullptr;      // the item grid
     QPushButton* Button2 = nullptr;       // Печать
+    QCheckBox* CheckBox1 = nullptr;       // Заполнить прописью
+    QPushButton* Button3 = nullptr;       // УПД (XML)…
     QPushButton* Button1 = nullptr;       // Закрыть
 
     // The requisites, the VAT rate and the signatories, as last loaded.
@@ -47,17 +38,15 @@ public:
 
     void FormShow();
     void LoadItems() override;
-    void ComboBox1Change();
-    // Grid rows here are data rows: row 0 shows record 0 (the header is the grid's own).
+    // Column 6 shows the image that opens the serial numbers; the others their text.
     void DrawGrid1DrawCell(QPainter& canvas, int ACol, int ARow, const QRect& rect,
-                           const QPalette& palette, bool selected);
-    // The editor's text of a cell; false when the cell cannot be edited.
-    bool DrawGrid1GetEditText(int ACol, int ARow, QString* value) const;
-    void DrawGrid1SetEditText(int ACol, int ARow, const QString& value);
+                           const QPalette& palette, bool selected) override;
     void DrawGrid1DblClick();
     // Returns the character to pass on, or the null character to discard it.
     QChar Edit1KeyPress(QChar key);
     void Button2Click();
+    // The УПД of the entered shipment: the dialog asks for what is missing and writes the file.
+    void Button3Click();
     void Button1Click();
 
 protected:
@@ -65,7 +54,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    TDocItems* m_items = nullptr;
     Waybill::PrintValues m_values;
     TfrmSerialNum* m_serialDialog = nullptr;
     Docs::WaybillPrinter m_printer;

@@ -1,8 +1,11 @@
 // The main window: the contract register and the toolbar commands.
 #pragma once
 
+#include <QKeySequence>
+#include <QList>
 #include <QMainWindow>
-#include <QRect>
+
+#include <optional>
 
 class QTableView;
 class QToolBar;
@@ -37,6 +40,8 @@ public:
 
     void FormCreate(const QString& databaseName);
     void FormDestroy();
+    // Re-reads the register (F5, and after every write), keeping the selected contract where
+    // it still exists; otherwise the first row is selected.
     void RefreshRegister();
 
     void ToolButton1Click();  // import a contract file
@@ -60,9 +65,13 @@ public:
     void setWindows(const Windows& windows) { m_windows = windows; }
 
 private:
+    // A toolbar button; `keys` run its command from anywhere in the window and are named in
+    // its hint.
     QToolButton* addButton(const QString& caption, const QString& hint, int image,
-                           void (TMain::*handler)());
+                           void (TMain::*handler)(), const QList<QKeySequence>& keys);
     void addSeparator();
+    // Re-reads the register and selects contract `number` where it exists, else the first row.
+    void showRegister(std::optional<int> number);
     // Fills the window's recipient list with the selected contract's recipients (recipS shown,
     // recip as data), loads the first one's item lines and shows the window.
     void openRecipientWindow(TRecipientWindow* window);
@@ -70,6 +79,3 @@ private:
 
     Windows m_windows;
 };
-
-// A rectangle moved inwards by `margin` on all four sides.
-QRect ShrinkRect(const QRect& rect, int margin);

@@ -1,5 +1,7 @@
 #include "core/contractimport.h"
 #include "core/contractreader.h"
+#include "core/importcheck.h"
+#include "gui/errorbox.h"
 #include "gui/uDmMain.h"
 #include "gui/uMain.h"
 
@@ -39,13 +41,24 @@ protected:
 
 } // namespace
 
-// The import of a contract file: pick the file, read it, write it in one transaction on
-// trTarvik, then re-read the register.
+// The import of a contract file: pick the file, read it, ask before importing a contract of
+// the register again, write it in one transaction on trTarvik, then re-read the register with
+// the new contract selected.
 void TMain::ToolButton1Click() {
     if (!dmMain->OpenDialog1.Execute(this))
         return;
     const QString fileName = dmMain->OpenDialog1.FileName;
     ReadContractFile(fileName);
+    if (const std::optional<int> previous = previousImport(*dmMain, ContTitle)) {
+        const QString question =
+            previousImportText(ContTitle, *previous) + QStringLiteral(" Загрузить ещё раз?");
+        if (!ErrorBox::ask(QStringLiteral("Загрузка контракта"), question, QMessageBox::Question,
+                           this)) {
+            // The contract the user meant is the one already there.
+            showRegister(*previous);
+            return;
+        }
+    }
 
     // Shown before the first events are processed: its modality is what keeps the other
     // commands out while the import runs.
@@ -53,7 +66,7 @@ void TMain::ToolButton1Click() {
     progress.show();
     QElapsedTimer sinceEvents;
     sinceEvents.start();
-    ImportContract(*dmMain, fileName, [&](qsizetype done, qsizetype total) {
+    const int number = ImportContract(*dmMain, fileName, [&](qsizetype done, qsizetype total) {
         // Repainting costs more than writing rows: let the window breathe
         // about 25 times a second.
         if (sinceEvents.elapsed() < 40 && done < total)
@@ -65,5 +78,5 @@ void TMain::ToolButton1Click() {
         QCoreApplication::processEvents();
     });
     progress.hide();
-    RefreshRegister();
+    showRegister(number);
 }

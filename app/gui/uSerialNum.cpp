@@ -1,18 +1,23 @@
 #include "gui/uSerialNum.h"
 
 #include "core/contractreader.h"
+#include "core/payload.h"
 #include "core/waybill.h"
 #include "gui/entrygrid.h"
+#include "gui/keyfilter.h"
 
 #include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QStandardItemModel>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 // ---------------------------------------------------------------- TdlgInpFin
 
@@ -80,18 +85,30 @@ TfrmSerialNum::TfrmSerialNum(QWidget* parent) : QDialog(parent) {
     top->setGeometry(0, 0, 347, 225);
     auto* topLayout = new QVBoxLayout(top);
     topLayout->setContentsMargins(0, 0, 0, 0);
+    topLayout->setSpacing(0);
+    itemLabel = new QLabel(top);
+    itemLabel->setObjectName(QStringLiteral("itemLabel"));
+    itemLabel->setContentsMargins(6, 3, 6, 3);
+    topLayout->addWidget(itemLabel);
     m_cells = new QStandardItemModel(1, 2, this);
     m_cells->setHorizontalHeaderLabels(
         {QStringLiteral("Номер по порядку"), QStringLiteral("Значение серийного номера")});
     StringGrid1 = new TEntryGrid(top);
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
     StringGrid1->setModel(m_cells);
-    StringGrid1->setItemDelegate(new TEntryDelegate(
+    auto* delegate = new TEntryDelegate(
         [this](const QModelIndex& index, const QString& text) {
             StringGrid1SetEditText(index.column(), index.row(), text);
             return cell(index.column(), index.row());
         },
-        [this](QChar ch) { return !StringGrid1KeyPress(ch).isNull(); }, StringGrid1));
+        [this](QChar ch) { return !StringGrid1KeyPress(ch).isNull(); }, StringGrid1);
+    delegate->setPasted([this](const QModelIndex& index, const QString& text) {
+        if (index.column() != 1)
+            return false;
+        StringGrid1Paste(index.row(), text);
+        return true;
+    });
+    StringGrid1->setItemDelegate(delegate);
     StringGrid1->setSelectionMode(QAbstractItemView::ContiguousSelection);
     StringGrid1->setShowGrid(true);
     StringGrid1->verticalHeader()->hide();
@@ -129,8 +146,17 @@ void TfrmSerialNum::showEvent(QShowEvent* event) {
 void TfrmSerialNum::FormShow() {
     const int rows = SerialCount > 0 ? SerialCount : 1;
     QStringList numbers(rows);
-    if (SerialCount > 0 && SerialRowIndex >= 0 && SerialRowIndex < ContDataList.size())
+    const bool hasRecord = SerialRowIndex >= 0 && SerialRowIndex < ContDataList.size();
+    if (SerialCount > 0 && hasRecord)
         numbers = Serials::rowsFromStored(ContDataList[SerialRowIndex].serials, SerialCount);
+    // Whose numbers these are and how many.
+    const QString item = hasRecord ? ContDataList[SerialRowIndex].elemS : QString();
+    const QString count = QStringLiteral(" — номеров: %1").arg(SerialCount);
+    const int room =
+        width() - 12 - itemLabel->fontMetrics().horizontalAdvance(count + QStringLiteral("«»"));
+    itemLabel->setText(QStringLiteral("«%1»%2").arg(
+        itemLabel->fontMetrics().elidedText(item, Qt::ElideRight, std::max(room, 20)), count));
+    itemLabel->setToolTip(QStringLiteral("«%1»%2").arg(item, count));
     m_cells->removeRows(0, m_cells->rowCount());
     m_cells->setRowCount(rows);
     const QBrush fixed = palette().button();
@@ -147,6 +173,7 @@ void TfrmSerialNum::FormShow() {
     StringGrid1->setCurrentIndex(m_cells->index(0, 1));
     StringGrid1->setFocus();
     SerialTooLong = false;
+    m_tooLongRow = -1;
 }
 
 void TfrmSerialNum::store(const QString& serials) {
@@ -183,6 +210,11 @@ void TfrmSerialNum::Button2Click() {
 }
 
 QChar TfrmSerialNum::StringGrid1KeyPress(QChar key) {
+    // The refusal holds for the cell that was cut: typing into another one clears it.
+    if (SerialTooLong && StringGrid1->currentIndex().row() != m_tooLongRow)
+        SerialTooLong = false;
+    if (key == kFieldEnd)
+        showRefusal(StringGrid1, fieldEndRefused(QStringLiteral("в серийном номере")));
     return Waybill::serialAllowed(key, SerialTooLong) ? key : QChar();
 }
 
@@ -191,6 +223,31 @@ void TfrmSerialNum::StringGrid1SetEditText(int ACol, int ARow, const QString& va
     if (!item)
         return;
     bool cut = false;
+    if (value.contains(kFieldEnd)) // pasted: the cell drops it
+        showRefusal(StringGrid1, fieldEndRefused(QStringLiteral("в серийном номере")));
     item->setText(Serials::cutCell(value, &cut));
     SerialTooLong = cut;
+    m_tooLongRow = cut ? ARow : -1;
+}
+
+void TfrmSerialNum::StringGrid1Paste(int ARow, const QString& text) {
+    const QStringList pasted = Serials::pastedRows(text);
+    const int rows = m_cells->rowCount();
+    int filled = 0;
+    for (; filled < pasted.size() && ARow + filled < rows; ++filled)
+        if (QStandardItem* item = m_cells->item(ARow + filled, 1))
+            item->setText(pasted[filled]);
+    // Cut cells of a paste lock nothing: typing goes on where the user types next.
+    SerialTooLong = false;
+    m_tooLongRow = -1;
+    if (filled == pasted.size())
+        return;
+    // Told once the paste is done: the box takes the focus, and the cell's editor closes.
+    const QString told = QStringLiteral("Вставлено номеров: %1 из %2: для остальных нет строк "
+                                        "(номеров всего %3).")
+                             .arg(filled)
+                             .arg(pasted.size())
+                             .arg(SerialCount);
+    QTimer::singleShot(0, this,
+                       [this, told] { QMessageBox::information(this, windowTitle(), told); });
 }

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QStandardItemModel;
@@ -40,10 +41,11 @@ public:
     // Set before the dialog is shown.
     int SerialCount = 0;    // the number of serial numbers to enter
     int SerialRowIndex = 0; // the record whose numbers they are
-    // An edited cell was just cut to its maximum length: typing is refused until a change
-    // leaves it shorter or the dialog is shown again.
+    // An edited cell was just cut to its maximum length: typing into that cell is refused until
+    // a change leaves it shorter, another cell is edited or the dialog is shown again.
     bool SerialTooLong = false;
 
+    QLabel* itemLabel = nullptr; // the item and how many numbers it expects
     TEntryGrid* StringGrid1 = nullptr;
     QPushButton* Button1 = nullptr; // ОК
     QPushButton* Button2 = nullptr; // Отмена
@@ -57,6 +59,10 @@ public:
     // Returns the character to pass on, or the null character to discard it.
     QChar StringGrid1KeyPress(QChar key);
     void StringGrid1SetEditText(int ACol, int ARow, const QString& value);
+    // A list pasted into a cell of column 1, one number a line: this row and the rows below
+    // it, each cell through the same filter as typed text. Lines beyond the last row are told
+    // of and left out.
+    void StringGrid1Paste(int ARow, const QString& text);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -66,4 +72,5 @@ private:
 
     QStandardItemModel* m_cells = nullptr;
     TdlgInpFin* m_confirm = nullptr;
+    int m_tooLongRow = -1; // the row whose cell was cut, while SerialTooLong is set
 };

@@ -1,28 +1,14 @@
 #include "gui/uSettings.h"
 
-#include "core/cp1251.h"
+#include "core/settingsinput.h"
 #include "gui/errorbox.h"
 #include "gui/keyfilter.h"
 #include "gui/uDmMain.h"
 
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
-
-namespace KeyFilters {
-
-bool digitAllowed(QChar ch) {
-    return ch >= QLatin1Char('0') && ch <= QLatin1Char('9');
-}
-
-bool nameAllowed(QChar ch) {
-    const int code = Cp1251::fromUnicode(ch.unicode());
-    return code == 32 || code == 46 || code == 168 || code == 184 || code >= 192;
-}
-
-} // namespace KeyFilters
 
 namespace {
 
@@ -53,16 +39,25 @@ TfrmSettings::TfrmSettings(TdmMain& dm, QWidget* parent) : QDialog(parent), m_dm
     l1->setGeometry(16, 42, 140, 16);
     auto* l2 = new QLabel(QStringLiteral("Отпуск груза произвёл"), top);
     l2->setGeometry(17, 100, 140, 16);
-    // Created in Tab order.
+    // Created in Tab order: row by row, left to right.
     leOgrDl = labelledEdit(top, "leOgrDl", QStringLiteral("Должность"), 160, 40, 145);
     leOgrFio = labelledEdit(top, "leOgrFio", QStringLiteral("ФИО"), 344, 40, 121);
     leOgpDl = labelledEdit(top, "leOgpDl", QStringLiteral("Должность"), 160, 96, 145);
     leOgpFio = labelledEdit(top, "leOgpFio", QStringLiteral("ФИО"), 344, 96, 121);
-    leNds = labelledEdit(top, "leNds", QStringLiteral("Ставка НДС, %"), 344, 168, 121);
     leGlBuh =
         labelledEdit(top, "leGlBuh", QStringLiteral("Главный (старший) бухгалтер"), 16, 168, 289);
-    // The VAT field holds at most 2 characters. Its filter keeps the limit, so that the
-    // characters it drops do not count against it.
+    leNds = labelledEdit(top, "leNds", QStringLiteral("Ставка НДС, %"), 344, 168, 121);
+    lblProblem = new QLabel(top);
+    lblProblem->setObjectName(QStringLiteral("lblProblem"));
+    lblProblem->setGeometry(16, 195, 464, 18);
+    QPalette warning = lblProblem->palette();
+    warning.setColor(QPalette::WindowText, QColor(0xb0, 0, 0));
+    lblProblem->setPalette(warning);
+    // A correction takes the complaint away.
+    connect(leNds, &QLineEdit::textEdited, lblProblem, &QLabel::clear);
+    // The filters judge the characters that are typed, pasted or dropped; Backspace, Delete and
+    // every other editing key work in every field. The VAT field holds at most 2 characters:
+    // its filter keeps the limit, so that the characters it drops do not count against it.
     const int noLimit = leOgrFio->maxLength();
     const std::pair<QLineEdit*, QChar (TfrmSettings::*)(QChar)> filters[] = {
         {leOgrFio, &TfrmSettings::leOgrFioKeyPress},
@@ -73,8 +68,7 @@ TfrmSettings::TfrmSettings(TdmMain& dm, QWidget* parent) : QDialog(parent), m_dm
     for (const auto& [edit, filter] : filters) {
         edit->setValidator(new KeyFilterValidator(
             edit, [this, filter = filter](QChar ch) { return (this->*filter)(ch); },
-            edit == leNds ? 2 : noLimit));
-        edit->installEventFilter(this);
+            edit == leNds ? VatRate::kMaxLength : noLimit));
     }
 
     auto* bottom = new QWidget(this);
@@ -89,9 +83,9 @@ TfrmSettings::TfrmSettings(TdmMain& dm, QWidget* parent) : QDialog(parent), m_dm
     setTabOrder(leOgrDl, leOgrFio);
     setTabOrder(leOgrFio, leOgpDl);
     setTabOrder(leOgpDl, leOgpFio);
-    setTabOrder(leOgpFio, leNds);
-    setTabOrder(leNds, leGlBuh);
-    setTabOrder(leGlBuh, Button1);
+    setTabOrder(leOgpFio, leGlBuh);
+    setTabOrder(leGlBuh, leNds);
+    setTabOrder(leNds, Button1);
     setTabOrder(Button1, Button2);
     connect(Button1, &QPushButton::clicked, this,
             [this] { ErrorBox::guard([this] { Button1Click(); }, this); });
@@ -111,16 +105,6 @@ QChar TfrmSettings::leGlBuhKeyPress(QChar key) {
     return KeyFilters::nameAllowed(key) ? key : QChar();
 }
 
-bool TfrmSettings::eventFilter(QObject* watched, QEvent* event) {
-    // The filters discard Backspace in their fields. The characters themselves are filtered by
-    // each field's validator, whichever way they come in; Delete, selecting, the clipboard keys
-    // and the dialog's keys work as in every field.
-    if (event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Backspace)
-        return true;
-    return QDialog::eventFilter(watched, event);
-}
-
 void TfrmSettings::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!event->spontaneous())
@@ -129,6 +113,7 @@ void TfrmSettings::showEvent(QShowEvent* event) {
 
 void TfrmSettings::FormShow() {
     using Catalogue::Setting;
+    lblProblem->clear();
     const Fields loads[] = {
         {Setting::Nds, leNds, nullptr},
         {Setting::OtpGrRaz, leOgrDl, leOgrFio},
@@ -147,6 +132,14 @@ void TfrmSettings::FormShow() {
 
 void TfrmSettings::Button1Click() {
     using Catalogue::Setting;
+    // A VAT rate the waybills cannot print is not saved: the dialog stays open on the field.
+    const QString problem = VatRate::problem(leNds->text());
+    lblProblem->setText(problem);
+    if (!problem.isEmpty()) {
+        leNds->setFocus(Qt::OtherFocusReason);
+        leNds->selectAll();
+        return;
+    }
     const Fields saves[] = {
         {Setting::OtpGrRaz, leOgrDl, leOgrFio},
         {Setting::OtpGrPr, leOgpDl, leOgpFio},

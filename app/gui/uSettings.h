@@ -5,18 +5,10 @@
 
 #include <QDialog>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
-class QKeyEvent;
 class TdmMain;
-
-// What the key filters let through, by the character's Windows-1251 code.
-namespace KeyFilters {
-// '0'..'9'
-bool digitAllowed(QChar ch);
-// space, '.', 'Ё', 'ё' and 'А'..'я'
-bool nameAllowed(QChar ch);
-} // namespace KeyFilters
 
 class TfrmSettings : public QDialog {
     Q_OBJECT
@@ -31,6 +23,8 @@ public:
     QLineEdit* leGlBuh = nullptr;
     QPushButton* Button1 = nullptr; // ОК
     QPushButton* Button2 = nullptr; // Отмена
+    // Why "ОК" did not save (a VAT rate that is not one); empty otherwise.
+    QLabel* lblProblem = nullptr;
 
     void FormShow();
     void Button1Click();
@@ -44,7 +38,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The fields of each settings key: value1 and, for a key of two values, value2.

@@ -22,6 +22,10 @@ private slots:
     void createDbThenList();
     void errors_data();
     void errors();
+    void usageErrorsInRussian_data();
+    void usageErrorsInRussian();
+    void windowTakesQtOptions_data();
+    void windowTakesQtOptions();
     void helpAndVersion();
     void stderrCarriesOnlyOwnMessages();
     void windowEndsOnTerminate_data();
@@ -69,6 +73,96 @@ void TestCli::errors() {
     QCOMPARE(r.out.contains(QStringLiteral("\t")), false);
 }
 
+void TestCli::usageErrorsInRussian_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("value missing after --db")
+        << QStringList{"list", "--db"} << "Не указано значение после --db";
+    QTest::newRow("value missing after --contract")
+        << QStringList{"items", "--recipient", "1", "--contract"}
+        << "Не указано значение после --contract";
+    QTest::newRow("unknown option of a command")
+        << QStringList{"list", "--bogus"} << "Неизвестный параметр: --bogus";
+    QTest::newRow("unknown option with a value")
+        << QStringList{"import", "-bogus=1", "a.dat"} << "Неизвестный параметр: -bogus";
+    QTest::newRow("value to an option that takes none")
+        << QStringList{"import", "--again=yes", "a.dat"}
+        << "Параметр --again не принимает значения";
+    QTest::newRow("unknown option of the window")
+        << QStringList{"--bogus"} << "Неизвестный параметр: --bogus";
+    QTest::newRow("unknown option after the database")
+        << QStringList{"a.gdb", "-bogus"} << "Неизвестный параметр: -bogus";
+    QTest::newRow("Qt option without its value")
+        << QStringList{"a.gdb", "-stylesheet"} << "Не указано значение после -stylesheet";
+    QTest::newRow("two databases") << QStringList{"a.gdb", "b.gdb"} << "Неизвестная команда: a.gdb";
+}
+
+// Mistakes on the command line are told in Russian on the first line of stderr, exit code 1.
+void TestCli::usageErrorsInRussian() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, message);
+    const Run r = tarvik(args);
+    QCOMPARE(r.code, 1);
+    QCOMPARE(r.out, QString());
+    QCOMPARE(r.err.section(QLatin1Char('\n'), 0, 0), message);
+}
+
+void TestCli::windowTakesQtOptions_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("before the database") << QStringList{"-stylesheet", "@qss", "@db"};
+    QTest::newRow("after the database")
+        << QStringList{"@db", "-stylesheet", "@qss", "-reverse", "-qwindowgeometry", "640x480+0+0"};
+    QTest::newRow("around it, joined and with two dashes")
+        << QStringList{"-style=fusion", "@db", "--stylesheet=@qss", "-font", "DejaVu Sans,9"};
+    QTest::newRow("a database named after --") << QStringList{"-reverse", "--", "@db"};
+    // Without a display or QT_QPA_PLATFORM: only the option names the platform.
+    QTest::newRow("platform") << QStringList{"@db", "-platform", "offscreen"};
+}
+
+// Qt's standard options before or after the database name: the window opens on that database.
+void TestCli::windowTakesQtOptions() {
+    QFETCH(QStringList, args);
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("w.gdb"));
+    QCOMPARE(tarvik({QStringLiteral("create-db"), db}).code, 0);
+    const QString qss = dir.filePath(QStringLiteral("look.qss"));
+    QFile f(qss);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("QTableView { gridline-color: #4060a0; }\n");
+    f.close();
+    for (QString& a : args)
+        a.replace(QStringLiteral("@db"), db).replace(QStringLiteral("@qss"), qss);
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (args.contains(QStringLiteral("-platform"))) {
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    } else {
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    }
+    p.setProcessEnvironment(env);
+    p.start(qEnvironmentVariable("TARVIK_BIN") + QStringLiteral("/tarvik"), args);
+    QVERIFY(p.waitForStarted());
+    // The window is up on the database named: the program holds that file open.
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(p.processId());
+    bool open = false;
+    for (int i = 0; i < 300 && !open && p.state() == QProcess::Running; ++i) {
+        QTest::qWait(50);
+        const QFileInfoList links =
+            QDir(fds).entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+        for (const QFileInfo& link : links)
+            open = open || link.symLinkTarget() == db;
+    }
+    QVERIFY2(open, qPrintable(QString::fromLocal8Bit(p.readAllStandardError())));
+    QCOMPARE(p.state(), QProcess::Running);
+    ::kill(pid_t(p.processId()), SIGTERM);
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 0);
+    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+    QVERIFY2(!err.contains(QStringLiteral("Неизвест")), qPrintable(err));
+}
+
 void TestCli::helpAndVersion() {
     Run r = tarvik({QStringLiteral("--version")});
     QCOMPARE(r.code, 0);
@@ -98,9 +192,29 @@ void TestCli::stderrCarriesOnlyOwnMessages() {
                   QStringLiteral("Тарвик")});
     QVERIFY(p.waitForFinished(60000));
     QCOMPARE(p.exitCode(), 1);
-    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QString err = QString::fromUtf8(p.readAllStandardError());
     QVERIFY(!err.isEmpty());
     QVERIFY2(!err.contains(QStringLiteral("QStandardPaths")), qPrintable(err));
+    // Qt's own line ("QPainter::begin(): Returned false") does not come: the message says what
+    // failed.
+    QCOMPARE(err, QStringLiteral("Не удалось записать файл ") + dir.filePath("no/s.png") +
+                      QStringLiteral(": папка ") + dir.filePath("no") +
+                      QStringLiteral(" не существует\n"));
+    // Nor do Poppler's lines on a damaged PDF.
+    QFile damaged(dir.filePath(QStringLiteral("damaged.pdf")));
+    QVERIFY(damaged.open(QIODevice::WriteOnly));
+    damaged.write("%PDF-1.4\n1 0 obj << /Type /Catalog >> endobj\ntrailer garbage\n");
+    damaged.close();
+    p.start(bin, {QStringLiteral("decode"), damaged.fileName()});
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 1);
+    err = QString::fromUtf8(p.readAllStandardError());
+    QVERIFY2(err.startsWith(QStringLiteral("Файл ") + damaged.fileName() +
+                            QStringLiteral(" не открывается как PDF")) ||
+                 err.contains(QStringLiteral("ни одного символа")),
+             qPrintable(err));
+    QVERIFY2(!err.contains(QStringLiteral("Error")), qPrintable(err));
+    QCOMPARE(err.count(QLatin1Char('\n')), 1);
 }
 
 void TestCli::windowEndsOnTerminate_data() {

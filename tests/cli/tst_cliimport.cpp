@@ -85,7 +85,7 @@ QByteArray sharedContract(const QString& docno, int organisations, int positions
 QProcess* startImport(const QString& db, const QString& file) {
     auto* p = new QProcess;
     p->start(qEnvironmentVariable("TARVIK_BIN") + QStringLiteral("/tarvik"),
-             {"import", "--db", db, file});
+             {"import", "--again", "--db", db, file});
     return p;
 }
 
@@ -104,8 +104,20 @@ private slots:
         QCOMPARE(r.code, 0);
         QCOMPARE(r.out.trimmed(), QStringLiteral("1"));
         QVERIFY(r.err.isEmpty());
+        // The same contract again is refused, and imported again only when asked for.
         r = tarvik({"import", "--db", db, kSample});
+        QCOMPARE(r.code, 1);
+        QCOMPARE(r.out, QString());
+        QCOMPARE(r.err.trimmed(),
+                 QStringLiteral("Контракт № 0163200000326004117-0041 от 12.01.2026 уже загружен "
+                                "(номер 1 в реестре). Чтобы загрузить его ещё раз, укажите "
+                                "--again."));
+        r = tarvik({"import", "--again", "--db", db, kSample});
+        QCOMPARE(r.code, 0);
         QCOMPARE(r.out.trimmed(), QStringLiteral("2"));
+        r = tarvik({"import", "--db", db, kSample});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("(номер 1 в реестре)")), qPrintable(r.err));
         r = tarvik({"list", "--db", db});
         QCOMPARE(r.code, 0);
         const QStringList rows = r.out.trimmed().split('\n');

@@ -126,9 +126,12 @@ private slots:
             << sel + QStringList{"--row", "all", "--per-package", "5"} + out << "СТРОКА=КОЛ";
         QTest::newRow("kind") << sel + QStringList{"--row", "1", "--kind", "box", "--out", "x.pdf"}
                               << "Использование: tarvik label";
-        QTest::newRow("quantity beyond the barcode field")
+        // Below what the number form writes without an exponent (and the barcode field).
+        QTest::newRow("a quantity the label cannot show")
             << sel + QStringList{"--row", "1", "--per-package", "1e-7"} + out
-            << "не помещается в штрихкод barQuant";
+            << "Количество в упаковке для строки 1 не принято: 1e-7";
+        QTest::newRow("1e308") << sel + QStringList{"--row", "1", "--per-package", "1e308"} + out
+                               << "Количество в упаковке для строки 1 не принято: 1e308";
     }
 
     void refusals() {

@@ -2,6 +2,7 @@
 // the waybill's data, and what the grid would refuse is refused with the row named.
 #include "core/cp1251.h"
 #include "core/symbolreading.h"
+#include "pdfwords.h"
 #include "runtarvik.h"
 #include "symbolread.h"
 
@@ -105,6 +106,42 @@ private slots:
         QVERIFY2(r.err.contains(QStringLiteral("ни одного символа")), qPrintable(r.err));
     }
 
+    // The closing lines "прописью" of TORG-12 and 1-T for recipient 2103, every row shipped in
+    // 12 places: filled in words unless --no-words is given.
+    void closingLinesInWords_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<bool>("words");
+        for (const char* type : {"torg12", "1t"}) {
+            QTest::addRow("%s", type) << type << true;
+            QTest::addRow("%s --no-words", type) << type << false;
+        }
+    }
+
+    void closingLinesInWords() {
+        QFETCH(QString, type);
+        QFETCH(bool, words);
+        const QString out = m_dir.filePath(QStringLiteral("words-%1-%2.pdf").arg(type).arg(words));
+        QStringList args{"waybill",    "--db",   m_dir.filePath("a.gdb"),
+                         "--contract", "1",      "--recipient",
+                         "2103",       "--type", type,
+                         "--number",   "17",     "--out",
+                         out};
+        for (const char* row : {"1=400", "2=500", "3=350", "4=500"})
+            args << "--per-place" << row;
+        for (const char* row : {"1=1200", "2=2000", "3=700", "4=1500"})
+            args << "--ship" << row;
+        if (!words)
+            args << "--no-words";
+        const TarvikRun r = runTarvik(args);
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QStringList text;
+        for (const PdfWord& w : readPdfWords(out))
+            text << w.text;
+        const QString all = text.join(' ');
+        for (const char* w : {"Четыре", "Двенадцать", "Сто тринадцать тысяч восемьдесят"})
+            QCOMPARE(all.contains(QString::fromUtf8(w)), words);
+    }
+
     void refusals_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("message");
@@ -128,8 +165,33 @@ private slots:
         QTest::newRow("serial over 20")
             << ok + QStringList{"--ship", "1=2", "--serials", "1=123456789012345678901"}
             << "Строка 1";
+        QTest::newRow("'#' in the number")
+            << QStringList{"--type", "barcode", "--number", "A#B", "--out", "x.pdf"}
+            << "Знак «#» нельзя использовать в номере документа «A#B»: он разделяет поля в "
+               "штрих-коде накладной";
+        QTest::newRow("'#' in a serial")
+            << ok + QStringList{"--ship", "1=2", "--serials", "1=A1;B#C"}
+            << "Знак «#» нельзя использовать в серийном номере «B#C» строки 1: он разделяет "
+               "поля в штрих-коде накладной";
         QTest::newRow("no such row") << ok + QStringList{"--ship", "99=1"} << "нет строки 99";
+        // What the user typed is never taken for placeholders of the message.
+        QTest::newRow("no such row, '%1' typed")
+            << ok + QStringList{"--ship", "99=%1"} << "--ship 99=%1: нет строки 99 (строк: 6)";
+        QTest::newRow("contract '%1'")
+            << QStringList{"waybill", "--db", "@db", "--contract", "%1", "--recipient", "2101"} + ok
+            << "Неверное значение --contract: %1 (допустимо от 1 до 2147483647)";
         QTest::newRow("not a number") << ok + QStringList{"--ship", "1=много"} << "не число";
+        // Numbers the forms could only write with an exponent.
+        QTest::newRow("--ship 1e-320") << ok + QStringList{"--ship", "1=1e-320"}
+                                       << "Строка 1, количество: «1e-320» не принято";
+        QTest::newRow("--per-place 1e-300")
+            << ok + QStringList{"--ship", "1=1", "--per-place", "1=1e-300"}
+            << "Строка 1, количество в месте: «1e-300» не принято";
+        QTest::newRow("--gross 1e308") << ok + QStringList{"--gross", "1=1e308"}
+                                       << "Строка 1, масса брутто: «1e308» не принято";
+        QTest::newRow("--per-place giving 1E-6 places")
+            << ok + QStringList{"--ship", "1=1", "--per-place", "1=1000000"}
+            << "вычисленным по ним сумме и количеству мест";
         QTest::newRow("unknown type")
             << QStringList{"--type", "x", "--number", "1", "--out", "x.pdf"} << "--type";
         QTest::newRow("unknown file kind")

@@ -190,8 +190,9 @@ private slots:
         QVERIFY(fixture::write(a, bigContract("A-1", organisations, positions)));
         QVERIFY(fixture::write(b, bigContract("B-1", organisations, positions)));
         for (const char* round : {"new organisations", "organisations present"}) {
-            Started viaServer = startTarvik(m_server, {"import", "--db", m_server.url(path), a});
-            Started embedded = startTarvik(m_server, {"import", "--db", path, b});
+            Started viaServer =
+                startTarvik(m_server, {"import", "--again", "--db", m_server.url(path), a});
+            Started embedded = startTarvik(m_server, {"import", "--again", "--db", path, b});
             qint64 msServer = 0, msEmbedded = 0;
             const TarvikRun rs = finish(viaServer, &msServer);
             const TarvikRun re = finish(embedded, &msEmbedded);
@@ -235,26 +236,32 @@ private slots:
             QFAIL("opened");
         } catch (const DbError& e) {
             const QStringList lines = e.message().split('\n');
-            QVERIFY2(lines.size() >= 3, qPrintable(e.message()));
+            QCOMPARE(lines.size(), 2);
             QCOMPARE(lines[1], QStringLiteral("Сервер базы данных не принял имя пользователя или "
                                               "пароль."));
-            QVERIFY2(lines[2].contains("user name and password"), qPrintable(e.message()));
+            QVERIFY2(e.details().contains("user name and password"), qPrintable(e.details()));
         }
     }
 
-    // A server that does not run: a clear message, the client's words below it.
+    // A server that does not run: a clear message; the client's words below it with --verbose.
     void serverNotRunning() {
         const quint16 port = TestServer::freePort();
         QVERIFY(!TestServer::listening(port));
         const QString db = QStringLiteral("localhost/%1:%2").arg(port).arg(m_dir.filePath("x.gdb"));
-        const TarvikRun r = tarvik(m_server, {"list", "--db", db});
-        QCOMPARE(r.code, 1);
-        const QStringList lines = r.err.trimmed().split('\n');
-        QVERIFY2(lines.size() >= 3, qPrintable(r.err));
-        QCOMPARE(lines[0], QStringLiteral("Не удалось открыть базу данных %1:").arg(db));
-        QCOMPARE(lines[1], QStringLiteral("Сервер базы данных недоступен: он не запущен, или к "
-                                          "нему нет доступа по сети."));
-        QVERIFY2(lines[2].contains("Unable to complete network request"), qPrintable(r.err));
+        for (const bool verbose : {false, true}) {
+            QStringList args = {"list", "--db", db};
+            if (verbose)
+                args << "--verbose";
+            const TarvikRun r = tarvik(m_server, args);
+            QCOMPARE(r.code, 1);
+            const QStringList lines = r.err.trimmed().split('\n');
+            QVERIFY2(lines.size() == (verbose ? 3 : 2) || (verbose && lines.size() > 3),
+                     qPrintable(r.err));
+            QCOMPARE(lines[0], QStringLiteral("Не удалось открыть базу данных %1:").arg(db));
+            QCOMPARE(lines[1], QStringLiteral("Сервер базы данных недоступен: он не запущен, или "
+                                              "к нему нет доступа по сети."));
+            QCOMPARE(r.err.contains("Unable to complete network request"), verbose);
+        }
     }
 };
 

@@ -13,6 +13,7 @@
 struct ModalSeen {
     QString title;
     QString text;
+    QString details; // the box's detailed text, folded under its details button
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QStringList buttons;
     int count = 0;
@@ -34,6 +35,7 @@ public:
             if (auto* box = qobject_cast<QMessageBox*>(w)) {
                 seen->title = box->windowTitle();
                 seen->text = box->text();
+                seen->details = box->detailedText();
                 seen->icon = box->icon();
                 seen->buttons.clear();
                 for (QAbstractButton* b : box->buttons())

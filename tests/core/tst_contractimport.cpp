@@ -452,7 +452,8 @@ private slots:
             QVERIFY2(e.message().startsWith("База данных занята другим пользователем"),
                      qPrintable(e.message()));
             QVERIFY(isWriteConflict(e));
-            QVERIFY(e.message().count('\n') >= 2); // the conflict and the client's words below
+            QVERIFY(e.message().count('\n') >= 1); // the conflict below
+            QVERIFY(!e.details().isEmpty());       // and the client's words beside
         }
         QVERIFY(!s.tr.inTransaction());
         holder.s.tr.commit();

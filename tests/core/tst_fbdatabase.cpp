@@ -330,12 +330,15 @@ void TestFbDatabase::connectionErrors() {
                  qPrintable(e.message()));
         QVERIFY(e.message().contains(name));
         QVERIFY(e.message().count(QLatin1Char('\n')) >= 1 || kind == QLatin1String("empty"));
-        // Then the user's sentence, then the client's own words; the codes travel along.
+        // Then the user's sentence; the client's own words are the details, and the codes
+        // travel along.
         if (!sentence.isEmpty()) {
             const QStringList lines = e.message().split(QLatin1Char('\n'));
-            QVERIFY2(lines.size() >= 3, qPrintable(e.message()));
+            QCOMPARE(lines.size(), 2);
             QCOMPARE(lines[1], sentence);
             QVERIFY(!e.codes().isEmpty());
+            QVERIFY(!e.details().isEmpty());
+            QVERIFY2(!e.details().contains(sentence), qPrintable(e.details()));
         }
     }
     QVERIFY(!db.connected());
@@ -345,7 +348,7 @@ void TestFbDatabase::connectionErrors() {
 }
 
 // Two transactions on one row: the error of the second is recognised by its codes as a
-// conflict that may succeed when run again, and named in Russian before the client's words.
+// conflict that may succeed when run again, and named in Russian, the client's words beside.
 void TestFbDatabase::conflictsNamedAndRecognised_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("sentence");
@@ -393,9 +396,8 @@ void TestFbDatabase::conflictsNamedAndRecognised() {
         second.run({secondSql});
         QFAIL("no conflict");
     } catch (const DbError& e) {
-        const QStringList lines = e.message().split(QLatin1Char('\n'));
-        QVERIFY2(lines.first() == sentence, qPrintable(e.message()));
-        QVERIFY(lines.size() >= 2);
+        QCOMPARE(e.message(), sentence);
+        QVERIFY(!e.details().isEmpty());
         QCOMPARE(isWriteConflict(e), kind != QLatin1String("nsi"));
     }
 }

@@ -64,6 +64,11 @@ void TestLabels::formatBarNumber() {
         QVERIFY2(e.message().startsWith(QStringLiteral("Число ")), qPrintable(e.message()));
         QVERIFY2(e.message().contains(QStringLiteral("не помещается в поле штрихкода")),
                  qPrintable(e.message()));
+        // The range is written out, not taken for placeholders.
+        QVERIFY2(e.message().endsWith(QStringLiteral("допустимы 0 и числа от 0") + separator +
+                                      QStringLiteral("00001 до 9999999999") + separator +
+                                      QStringLiteral("99999")),
+                 qPrintable(e.message()));
     }
 }
 
@@ -86,7 +91,9 @@ void TestLabels::perPackage_data() {
     QTest::newRow("letters") << 10.0 << 12.5 << "abc" << false << 4.0 << 50.0;
     QTest::newRow("digits and letters") << 10.0 << 12.5 << "5ш" << false << 4.0 << 50.0;
     QTest::newRow("empty") << 10.0 << 12.5 << "" << false << 4.0 << 50.0;
-    QTest::newRow("point is not the separator") << 10.0 << 12.5 << "2.5" << false << 4.0 << 50.0;
+    QTest::newRow("point is the separator too") << 10.0 << 12.5 << "2.5" << true << 2.5 << 31.25;
+    QTest::newRow("1e-300 is passed over") << 10.0 << 12.5 << "1e-300" << false << 4.0 << 50.0;
+    QTest::newRow("1e308 is passed over") << 10.0 << 12.5 << "1e308" << false << 4.0 << 50.0;
 }
 
 void TestLabels::perPackage() {
@@ -101,7 +108,7 @@ void TestLabels::perPackage() {
     d.price = price;
     d.factQuant = 4;
     d.factSumma = 50;
-    QCOMPARE(Labels::setPerPackage(d, text), taken);
+    QCOMPARE(Labels::setPerPackage(d, text) == ItemGrid::Entry::Taken, taken);
     QCOMPARE(d.factQuant, factQuant);
     QCOMPARE(d.factSumma, factSumma);
 }

@@ -38,6 +38,8 @@ class TestSymbolReading : public QObject {
 private slots:
     void roundTrip();
     void threeDigitFields();
+    void fourDigitCount_data();
+    void fourDigitCount();
     void damage_data();
     void damage();
     void labelCodes_data();
@@ -108,6 +110,50 @@ void TestSymbolReading::threeDigitFields() {
     const Reading::Reassembled r = Reading::reassemble(chunks);
     QVERIFY2(r.complete(), qPrintable(r.errors.join('\n').left(300)));
     QCOMPARE(r.payload, payload);
+}
+
+// From 1,000 symbols on, a frame also reads as one of a smaller document: "<N1351" + "01" is
+// index 1 of 1,351 and index 101 of 135. Both documents come back whole, in any order; the
+// symbols of one read among those of the other are reported, not taken.
+void TestSymbolReading::fourDigitCount_data() {
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("strayCount"); // 0: none; else a symbol of such a document is added
+    QTest::addColumn<QString>("error");  // empty: reads whole
+    QTest::newRow("1,351 symbols") << 1351 << 0 << "";
+    QTest::newRow("135 symbols") << 135 << 0 << "";
+    QTest::newRow("1,351 symbols and index 101 of 135") << 1351 << 135 << "двух разных накладных";
+    QTest::newRow("135 symbols and index 1 of 1,351") << 135 << 1351 << "двух разных накладных";
+}
+
+void TestSymbolReading::fourDigitCount() {
+    QFETCH(int, count);
+    QFETCH(int, strayCount);
+    QFETCH(QString, error);
+    const auto payloadOf = [](int symbols) {
+        QString payload;
+        for (int i = 0; payload.size() < symbols * 400 - 40; ++i)
+            payload += QString::number(i) + QLatin1Char('#');
+        return payload;
+    };
+    const QString payload = payloadOf(count);
+    QStringList chunks = splitBarcodePayload(payload);
+    QCOMPARE(chunks.size(), count);
+    std::reverse(chunks.begin(), chunks.end());
+    if (strayCount > 0)
+        chunks << splitBarcodePayload(payloadOf(strayCount))[strayCount == 135 ? 100 : 0];
+    const Reading::Reassembled r = Reading::reassemble(chunks);
+    if (error.isEmpty()) {
+        QVERIFY2(r.complete(), qPrintable(r.errors.join('\n').left(300)));
+        QCOMPARE(r.count, count);
+        QCOMPARE(r.payload, payload);
+    } else {
+        QVERIFY(!r.complete());
+        QVERIFY2(r.errors.join('\n').contains(error), qPrintable(r.errors.join('\n').left(300)));
+    }
+    // Alone, the first symbol of 1,351 reads the narrower way; given the count, the right one.
+    const QString first = splitBarcodePayload(payloadOf(1351)).first();
+    QCOMPARE(Reading::parseFrame(first)->count, 135);
+    QCOMPARE(Reading::parseFrame(first, nullptr, 1351)->index, 1);
 }
 
 void TestSymbolReading::damage() {

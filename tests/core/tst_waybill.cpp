@@ -187,6 +187,8 @@ private slots:
     void serialCollect();
     void serialCell_data();
     void serialCell();
+    void serialPaste_data();
+    void serialPaste();
     void keyFilters_data();
     void keyFilters();
     void loadItemsGrouping();
@@ -198,46 +200,56 @@ void TestWaybill::editRules_data() {
     QTest::addColumn<int>("column");
     QTest::addColumn<QStringList>("texts"); // the editor's text after each keystroke
     QTest::addColumn<Rec>("after");
-    QTest::addColumn<bool>("taken"); // the last text was taken
+    QTest::addColumn<bool>("taken");      // the last text was taken
+    QTest::addColumn<bool>("unshowable"); // refused as a number the grid cannot show
 
     using W = QStringList;
     const Rec fresh;
-    QTest::newRow("12 is capped at quant") << fresh << 5 << W{"12"} << shipped(10, 125) << true;
-    QTest::newRow("-3 becomes 3") << fresh << 5 << W{"-3"} << shipped(3, 37.5) << true;
-    QTest::newRow("-15 becomes 15, capped") << fresh << 5 << W{"-15"} << shipped(10, 125) << true;
-    QTest::newRow("first key 1") << fresh << 5 << W{"1"} << shipped(1, 12.5) << true;
+    QTest::newRow("12 is capped at quant")
+        << fresh << 5 << W{"12"} << shipped(10, 125) << true << false;
+    QTest::newRow("-3 becomes 3") << fresh << 5 << W{"-3"} << shipped(3, 37.5) << true << false;
+    QTest::newRow("-15 becomes 15, capped")
+        << fresh << 5 << W{"-15"} << shipped(10, 125) << true << false;
+    QTest::newRow("first key 1") << fresh << 5 << W{"1"} << shipped(1, 12.5) << true << false;
     QTest::newRow("second key 2: 12, capped")
-        << fresh << 5 << W{"1", "12"} << shipped(10, 125) << true;
-    QTest::newRow("decimal comma") << fresh << 5 << W{"2,5"} << shipped(2.5, 31.25) << true;
-    QTest::newRow("a full stop is not the separator")
-        << shipped(1, 12.5) << 5 << W{"2.5"} << shipped(1, 12.5) << false;
+        << fresh << 5 << W{"1", "12"} << shipped(10, 125) << true << false;
+    QTest::newRow("decimal comma")
+        << fresh << 5 << W{"2,5"} << shipped(2.5, 31.25) << true << false;
+    QTest::newRow("a full stop is the separator too")
+        << shipped(1, 12.5) << 5 << W{"2.5"} << shipped(2.5, 31.25) << true << false;
     QTest::newRow("letters leave the record")
-        << shipped(4, 50) << 5 << W{"abc"} << shipped(4, 50) << false;
+        << shipped(4, 50) << 5 << W{"abc"} << shipped(4, 50) << false << false;
     QTest::newRow("a lone minus leaves the record")
-        << shipped(4, 50) << 5 << W{"-"} << shipped(4, 50) << false;
+        << shipped(4, 50) << 5 << W{"-"} << shipped(4, 50) << false << false;
     QTest::newRow("an empty text leaves the record")
-        << shipped(4, 50) << 5 << W{"4", ""} << shipped(4, 50) << false;
+        << shipped(4, 50) << 5 << W{"4", ""} << shipped(4, 50) << false << false;
     QTest::newRow("klvm recomputed while klv1m is set")
-        << shipped(10, 125, 4, 2.5) << 5 << W{"6"} << shipped(6, 75, 4, 1.5) << true;
+        << shipped(10, 125, 4, 2.5) << 5 << W{"6"} << shipped(6, 75, 4, 1.5) << true << false;
     QTest::newRow("klvm kept while klv1m is 0")
-        << shipped(10, 125, 0, 7) << 5 << W{"3"} << shipped(3, 37.5, 0, 7) << true;
+        << shipped(10, 125, 0, 7) << 5 << W{"3"} << shipped(3, 37.5, 0, 7) << true << false;
     QTest::newRow("klv1m 4 gives klvm 2.5")
-        << shipped(10, 125) << 9 << W{"4"} << shipped(10, 125, 4, 2.5) << true;
+        << shipped(10, 125) << 9 << W{"4"} << shipped(10, 125, 4, 2.5) << true << false;
     QTest::newRow("klv1m then 0 keeps klvm")
-        << shipped(10, 125) << 9 << W{"4", "0"} << shipped(10, 125, 0, 2.5) << true;
+        << shipped(10, 125) << 9 << W{"4", "0"} << shipped(10, 125, 0, 2.5) << true << false;
     QTest::newRow("klv1m absolute")
-        << shipped(10, 125) << 9 << W{"-5"} << shipped(10, 125, 5, 2) << true;
+        << shipped(10, 125) << 9 << W{"-5"} << shipped(10, 125, 5, 2) << true << false;
     QTest::newRow("klv1m letters")
-        << shipped(10, 125, 4, 2.5) << 9 << W{"x"} << shipped(10, 125, 4, 2.5) << false;
+        << shipped(10, 125, 4, 2.5) << 9 << W{"x"} << shipped(10, 125, 4, 2.5) << false << false;
     Rec heavy = shipped(2, 25);
     heavy.brutto = 7.5;
-    QTest::newRow("brutto absolute") << shipped(2, 25) << 11 << W{"-7,5"} << heavy << true;
-    QTest::newRow("brutto empty") << heavy << 11 << W{""} << heavy << false;
+    QTest::newRow("brutto absolute") << shipped(2, 25) << 11 << W{"-7,5"} << heavy << true << false;
+    QTest::newRow("brutto empty") << heavy << 11 << W{""} << heavy << false << false;
     Rec boxed;
     boxed.vidup = QStringLiteral("ящик 1");
-    QTest::newRow("vidup as typed") << fresh << 8 << W{"я", "ящик 1"} << boxed << true;
-    QTest::newRow("vidup emptied") << boxed << 8 << W{""} << fresh << true;
-    QTest::newRow("a read-only column") << fresh << 3 << W{"5"} << fresh << false;
+    QTest::newRow("vidup as typed") << fresh << 8 << W{"я", "ящик 1"} << boxed << true << false;
+    QTest::newRow("vidup emptied") << boxed << 8 << W{""} << fresh << true << false;
+    QTest::newRow("a read-only column") << fresh << 3 << W{"5"} << fresh << false << false;
+    // Numbers the general form could only write with an exponent are passed over.
+    QTest::newRow("1e-320 shipped")
+        << shipped(4, 50) << 5 << W{"1e-320"} << shipped(4, 50) << false << true;
+    QTest::newRow("1e-300 a place") << shipped(10, 125, 4, 2.5) << 9 << W{"1e-300"}
+                                    << shipped(10, 125, 4, 2.5) << false << true;
+    QTest::newRow("1e308 gross") << heavy << 11 << W{"1e308"} << heavy << false << true;
 }
 
 void TestWaybill::editRules() {
@@ -246,12 +258,14 @@ void TestWaybill::editRules() {
     QFETCH(QStringList, texts);
     QFETCH(Rec, after);
     QFETCH(bool, taken);
+    QFETCH(bool, unshowable);
     TContData d = before.record();
-    bool last = false;
+    ItemGrid::Entry last = ItemGrid::Entry::ReadOnly;
     for (const QString& t : texts)
         last = Waybill::setEditText(d, column, t);
     QCOMPARE(Rec::of(d), after);
-    QCOMPARE(last, taken);
+    QCOMPARE(last == ItemGrid::Entry::Taken, taken);
+    QCOMPARE(last == ItemGrid::Entry::Unshowable, unshowable);
 }
 
 void TestWaybill::numberText_data() {
@@ -417,6 +431,8 @@ void TestWaybill::serialCell_data() {
     QTest::newRow("21 characters") << twenty + "X" << twenty << true;
     QTest::newRow("pasted ';' dropped") << "12;34"
                                         << "1234" << false;
+    QTest::newRow("pasted '#' dropped") << "B#C"
+                                        << "BC" << false;
     QTest::newRow("pasted Cyrillic dropped") << "№1Жё-2"
                                              << "№1-2" << false;
     QTest::newRow("empty") << ""
@@ -432,6 +448,27 @@ void TestWaybill::serialCell() {
     QCOMPARE(wasCut, cut);
 }
 
+void TestWaybill::serialPaste_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("three lines") << "SN-1\nSN-2\nSN-3" << QStringList{"SN-1", "SN-2", "SN-3"};
+    QTest::newRow("copied column: CR LF, final break") << "SN-1\r\nSN-2\r\n"
+                                                       << QStringList{"SN-1", "SN-2"};
+    QTest::newRow("blanks around, an empty line kept") << "  A1 \n\n\tB2\n\n"
+                                                       << QStringList{"A1", "", "B2"};
+    QTest::newRow("each line filtered and cut")
+        << "12;34\nЖ-5\nABCDEFGHIJ0123456789XYZ"
+        << QStringList{"1234", "-5", "ABCDEFGHIJ0123456789"};
+    QTest::newRow("one line") << "SN-9" << QStringList{"SN-9"};
+    QTest::newRow("nothing") << "" << QStringList{};
+}
+
+void TestWaybill::serialPaste() {
+    QFETCH(QString, text);
+    QFETCH(QStringList, rows);
+    QCOMPARE(Serials::pastedRows(text), rows);
+}
+
 void TestWaybill::keyFilters_data() {
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QString>("ch");
@@ -439,15 +476,18 @@ void TestWaybill::keyFilters_data() {
     QTest::addColumn<bool>("allowed");
     for (const char* c : {"A", "z", "7", "-", "/", " ", ";", "\b"})
         QTest::addRow("number %s", c) << "number" << QString::fromUtf8(c) << false << true;
-    for (const char* c : {"А", "я", "Ё", "ё", "Ж"})
+    for (const char* c : {"А", "я", "Ё", "ё", "Ж", "#"})
         QTest::addRow("number %s", c) << "number" << QString::fromUtf8(c) << false << false;
     for (const char* c : {"A", "7", "-", "\b", "№"})
         QTest::addRow("serial %s", c) << "serial" << QString::fromUtf8(c) << false << true;
-    for (const char* c : {";", "Б", "ё"})
+    for (const char* c : {";", "#", "Б", "ё"})
         QTest::addRow("serial %s", c) << "serial" << QString::fromUtf8(c) << false << false;
-    for (const char* c : {"A", "7", "\b"})
+    for (const char* c : {"A", "7", "-"})
         QTest::addRow("serial %s while too long", c)
             << "serial" << QString::fromUtf8(c) << true << false;
+    // Backspace only shortens a cut cell: it is never refused.
+    QTest::addRow("serial backspace while too long") << "serial"
+                                                     << "\b" << true << true;
 }
 
 void TestWaybill::keyFilters() {

@@ -1,8 +1,10 @@
 // Preparation of small synthetic templates: bands, breaks, stretching, sums, formats, events.
 #include "core/apperror.h"
 #include "forms/fonts.h"
+#include "forms/renderer.h"
 #include "forms/report.h"
 
+#include "pdfwords.h"
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cmath>
@@ -121,8 +123,12 @@ private slots:
     void placement_data();
     void placement();
     void justified();
+    void verticalAlignment_data();
+    void verticalAlignment();
     void wrapUsesInnerGaps_data();
     void wrapUsesInnerGaps();
+    void shrink_data();
+    void shrink();
     void brokenTemplates_data();
     void brokenTemplates();
     void findObjectIgnoresCase();
@@ -589,6 +595,84 @@ void TestLayout::justified() {
     QVERIFY(lineRight.last() < 158.0);
 }
 
+void TestLayout::verticalAlignment_data() {
+    QTest::addColumn<QString>("align");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<QString>("band");
+    QTest::addColumn<int>("height"); // the object's height as it prints
+    // A 48-unit cell, its text wrapped word by word. In a row that a neighbour of 6 lines
+    // stretches to 79 units (1 + 6 × 13), the cell reaches the row's bottom; standing on another
+    // cell, like a heading on its sub-headings, it keeps its own height.
+    for (const char* align : {"C/T", "C/M", "C/B"})
+        for (int lines = 1; lines <= 3; ++lines)
+            for (const auto& [band, height] :
+                 {std::pair{"not stretched", 48}, {"stretched", 79}, {"stands on a cell", 48}})
+                QTest::addRow("%s, %d line(s), %s", align, lines, band)
+                    << align << lines << band << height;
+}
+
+void TestLayout::verticalAlignment() {
+    QFETCH(QString, align);
+    QFETCH(int, lines);
+    QFETCH(QString, band);
+    QFETCH(int, height);
+    FontSpec f;
+    f.size = 8;
+    const QString word = QStringLiteral("пп");
+    // Wide enough for one word, too narrow for two.
+    const int w = int(std::ceil(textWidth(f, word + ' ' + word))) - 1;
+    const QString neighbour = band == QLatin1String("not stretched")
+                                  ? QStringLiteral("x")
+                                  : QStringList(6, QStringLiteral("ШШШШ")).join(' ');
+    const QString beneath =
+        band == QLatin1String("stands on a cell")
+            ? QStringLiteral(R"(, {"name": "under", "x": 20, "y": 58, "w": %1, "h": 16,
+                 "text": "1", "size": 8, "frame": "box", "stretch": true})")
+                  .arg(w)
+            : QString();
+    Variables vars;
+    Report r(oneBand(QStringLiteral(R"([
+        {"name": "m", "x": 20, "y": 10, "w": %1, "h": 48, "text": "%2", "size": 8,
+         "align": "%3", "frame": "box", "stretch": true, "wordWrap": true},
+        {"name": "n", "x": 100, "y": 10, "w": %4, "h": 48, "text": "%5", "size": 8,
+         "stretch": true, "wordWrap": true}%6])")
+                         .arg(w)
+                         .arg(QStringList(lines, word).join(' '), align)
+                         .arg(int(std::ceil(textWidth(f, QStringLiteral("ШШШШ")))) + 4)
+                         .arg(neighbour, beneath),
+                     true, 58),
+             &vars);
+    const Sheet& s = r.prepare().sheets.at(0);
+    // The box as it prints: its left side runs from the object's top to its bottom.
+    double boxBottom = 0;
+    for (const Primitive* p : items(s, Primitive::Type::Line))
+        if (p->line.x1() == 20 && p->line.x2() == 20 && p->line.y1() == 10)
+            boxBottom = p->line.y2();
+    QCOMPARE(boxBottom, 10.0 + height);
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath("align.pdf");
+    writePdf(r.prepared(), file);
+    QList<double> tops;
+    for (const PdfWord& pw : readPdfWords(file))
+        if (pw.text == word)
+            tops << pw.box.top();
+    QCOMPARE(tops.size(), lines);
+    // The block of wrapped lines, at the 13-unit pitch, within the height less the top gap.
+    const int pitch = 13;
+    double top = 10 + 1;
+    if (align.endsWith('M'))
+        top += (height - 1 - lines * pitch) / 2.0;
+    else if (align.endsWith('B'))
+        top += height - 1 - lines * pitch;
+    for (int k = 0; k < lines; ++k)
+        QVERIFY2(std::fabs(tops[k] - (top + k * pitch)) < 0.5,
+                 qPrintable(QStringLiteral("line %1 at %2, expected %3")
+                                .arg(k + 1)
+                                .arg(tops[k])
+                                .arg(top + k * pitch)));
+}
+
 void TestLayout::wrapUsesInnerGaps_data() {
     QTest::addColumn<QString>("align");
     QTest::addColumn<double>("spare"); // object width less the text's width, at least
@@ -637,6 +721,72 @@ void TestLayout::wrapUsesInnerGaps() {
                                        {"right edge", line.right() - (x + w)}};
     QVERIFY2(std::fabs(at[stands]) < 0.01, qPrintable(QString::number(at[stands])));
     QVERIFY(line.left() >= x - 0.01 && line.right() <= x + w + 0.01);
+}
+
+void TestLayout::shrink_data() {
+    QTest::addColumn<QString>("align");
+    QTest::addColumn<double>("wider"); // the text's width at 8 pt over the room between the gaps
+    QTest::addColumn<QString>("stands");
+    QTest::newRow("fits: as it is") << "L/T" << 0.9 << "left gap";
+    QTest::newRow("exactly the room") << "L/T" << 1.0 << "left gap";
+    QTest::newRow("a little wider") << "L/T" << 1.1 << "left gap";
+    QTest::newRow("twice as wide, centred") << "C/T" << 2.0 << "centre";
+    QTest::newRow("three times, right") << "R/T" << 3.0 << "right gap";
+    QTest::newRow("twice as wide, middle") << "L/M" << 2.0 << "left gap";
+    QTest::newRow("twice as wide, bottom") << "L/B" << 2.0 << "left gap";
+}
+
+void TestLayout::shrink() {
+    QFETCH(QString, align);
+    QFETCH(double, wider);
+    QFETCH(QString, stands);
+    FontSpec f;
+    f.size = 8;
+    const QString text = QStringLiteral("Сто тринадцать тысяч восемьдесят");
+    const double full = textWidth(f, text);
+    const int x = 30, y = 20, w = int(std::round(full / wider)) + 4;
+    const double room = w - 4;
+    Variables vars;
+    vars.set("words", text);
+    Report r(oneBand(QStringLiteral(R"([{"name": "m", "x": %1, "y": %2, "w": %3, "h": 16,
+        "text": "[words]", "size": 8, "align": "%4", "underlines": true, "shrink": true,
+        "stretch": true, "wordWrap": true}])")
+                         .arg(x)
+                         .arg(y)
+                         .arg(w)
+                         .arg(align),
+                     false, 60),
+             &vars);
+    const Sheet& s = r.prepare().sheets.at(0);
+    // One line, never wrapped, between the inner gaps.
+    QCOMPARE(texts(s), QStringList{text});
+    const Primitive* t = items(s, Primitive::Type::Text).at(0);
+    QVERIFY2(t->rect.width() <= room + 1e-9, qPrintable(QString::number(t->rect.width())));
+    // The largest size in tenths of a point that fits.
+    if (full <= room) {
+        QCOMPARE(t->font.size, 8.0);
+    } else {
+        QVERIFY(t->font.size < 8);
+        FontSpec bigger = f;
+        bigger.size = t->font.size + 0.1;
+        QVERIFY(textWidth(bigger, text) > room);
+    }
+    // The baseline where a line of the object's own size stands.
+    const int pitch = 13;
+    double top = y + 1;
+    if (align.endsWith('M'))
+        top += (16 - 1 - pitch) / 2.0;
+    else if (align.endsWith('B'))
+        top += 16 - 1 - pitch;
+    QCOMPARE(t->origin.y(), top + fontAscent(f));
+    const QHash<QString, double> at = {{"left gap", t->rect.left() - (x + 2)},
+                                       {"right gap", t->rect.right() - (x + w - 2)},
+                                       {"centre", t->rect.center().x() - (x + w / 2.0)}};
+    QVERIFY2(std::fabs(at[stands]) < 0.01, qPrintable(QString::number(at[stands])));
+    // The object keeps its height and its one rule.
+    const auto rules = items(s, Primitive::Type::Line);
+    QCOMPARE(rules.size(), 1);
+    QCOMPARE(rules[0]->line.y1(), y + 3 + 11.0);
 }
 
 void TestLayout::brokenTemplates_data() {

@@ -317,8 +317,9 @@ void TestTorg12::positions_data() {
     row("Memo46", "title", "Н-17", {516, 360, 104, 20}, "C/M", 10);
     row("Memo47", "title", "15.03.2024", {620, 360, 104, 20}, "C/M", 10);
     row("Memo43", "title", "Вид операции", {864, 370, 80, 16}, "R/B");
-    // The heading's boxes reach down to the stretched band's bottom (204).
-    row("Memo50", "header", "№", {20, 140, 24, 64}, "C/M", 8, 0, 2);
+    // Centred in its own box, which stands on the column number's box.
+    row("Memo50", "header", "№", {20, 140, 24, 48}, "C/M", 8, 0, 2);
+    row("Memo50 line 2", "header", "пп", {20, 140, 24, 48}, "C/M", 8, 1, 2);
     row("Memo51", "header", "Товар", {44, 140, 264, 16}, "C/T");
     row("Memo52 line 2", "header", "тика, сорт, артикул товара", {44, 156, 224, 32}, "C/T", 8, 1,
         2);

@@ -15,10 +15,13 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QToolButton>
+#include <QToolTip>
 #include <QtTest/QtTest>
 
 namespace {
@@ -83,6 +86,36 @@ TDoc* openDoc() {
     return doc;
 }
 
+// Picks a recipient as the list does when the user chooses an entry.
+void pick(TDoc* doc, int index) {
+    doc->ComboBox1->setCurrentIndex(index);
+    emit doc->ComboBox1->activated(index);
+}
+
+// The questions asked while it lives: each is answered with `answer`.
+struct Questions {
+    explicit Questions(QMessageBox::StandardButton answer)
+        : answerer([this, answer](QWidget* w) {
+              auto* box = qobject_cast<QMessageBox*>(w);
+              if (!box) {
+                  w->close();
+                  return;
+              }
+              texts << box->text();
+              QStringList names;
+              for (QAbstractButton* b : box->buttons())
+                  names << b->text();
+              names.sort();
+              buttons = names.join(QLatin1Char('/'));
+              defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
+              box->button(answer)->click();
+          }) {}
+    QStringList texts;
+    QString buttons;
+    QString defaultButton;
+    ModalAnswerer answerer;
+};
+
 QString shown(TDoc* doc, int row, int column) {
     return doc->DrawGrid1->model()->index(row, column).data().toString();
 }
@@ -118,13 +151,21 @@ private slots:
     }
     void typingKeyByKey();
     void layoutAndHeader();
-    void recipientChangeDiscardsEntries();
+    void recipientChangeAsksFirst();
+    void wheelOverTheRecipientList();
+    void closingAsksFirst();
+    void contractWithoutLines();
+    void decimalPointAndPaste();
+    void tooltipsOnCutCells();
     void notAnIntegerVatRate();
     void iconOnlyInAWideColumn();
     void serialRowsFromTheGrid();
     void serialEmptyRowsAskFirst();
     void serialCutAtTwentyCharacters();
+    void serialAfterTwentyFiveCharacters();
+    void serialPastedList();
     void serialLoweredQuantityAndCancel();
+    void hashRefusedWithReason();
 };
 
 void TestDoc::typingKeyByKey() {
@@ -208,7 +249,11 @@ void TestDoc::typingKeyByKey() {
     QCOMPARE(shown(doc, 0, 3), QStringLiteral("10"));
     // Enter never reaches the window's buttons.
     QVERIFY(doc->isVisible());
-    doc->Button1->click();
+    {
+        Questions q(QMessageBox::Yes); // what was typed would be lost
+        doc->Button1->click();
+        QCOMPARE(q.texts.size(), 1);
+    }
     QVERIFY(!doc->isVisible());
 }
 
@@ -257,23 +302,229 @@ void TestDoc::layoutAndHeader() {
     QVERIFY(doc->isVisible());
 }
 
-void TestDoc::recipientChangeDiscardsEntries() {
+void TestDoc::recipientChangeAsksFirst() {
     TDoc* doc = openDoc();
+    QVERIFY(QTest::qWaitForWindowActive(doc));
     QCOMPARE(doc->ComboBox1->currentText(), QStringLiteral("А"));
-    doc->DrawGrid1SetEditText(5, 0, QStringLiteral("4"));
-    QCOMPARE(ContDataList[0].factQuant, 4.0);
-    doc->ComboBox1->setCurrentIndex(1);
-    emit doc->ComboBox1->activated(1);
+    // Nothing entered: the other recipient's lines, without a question.
+    {
+        Questions q(QMessageBox::No);
+        pick(doc, 1);
+        QCOMPARE(q.texts.size(), 0);
+    }
     QCOMPARE(ContDataList.size(), 1);
     QCOMPARE(ContDataList[0].elem, 3);
-    // Row 1 beyond the records: blank, and typing there changes nothing.
-    doc->DrawGrid1SetEditText(5, 1, QStringLiteral("4"));
+    // Grid row 2 has no record: typing there changes nothing.
+    doc->DrawGrid1SetEditText(5, 2, QStringLiteral("4"));
     QCOMPARE(doc->DrawGrid1->model()->rowCount(), 1);
-    doc->ComboBox1->setCurrentIndex(0);
-    emit doc->ComboBox1->activated(0);
+    pick(doc, 0);
+
+    // Values and serial numbers entered; grid row 1 is record 0.
+    doc->DrawGrid1SetEditText(5, 1, QStringLiteral("4"));
+    doc->DrawGrid1SetEditText(8, 2, QStringLiteral("ящик"));
+    ContDataList[0].serials = QStringLiteral("SN-1;SN-2;");
+    QCOMPARE(ContDataList[0].factQuant, 4.0);
+    // The arrow key on the list asks; "Нет" keeps everything and the recipient.
+    doc->ComboBox1->setFocus();
+    {
+        Questions q(QMessageBox::No);
+        key(Qt::Key_Down);
+        QCOMPARE(q.texts, QStringList{QStringLiteral(
+                              "Введённые данные по получателю «А» будут потеряны. Продолжить?")});
+        QCOMPARE(q.buttons, QStringLiteral("Да/Нет"));
+        QCOMPARE(q.defaultButton, QStringLiteral("Нет"));
+    }
+    QCOMPARE(doc->ComboBox1->currentText(), QStringLiteral("А"));
     QCOMPARE(ContDataList.size(), 2);
-    QCOMPARE(ContDataList[0].factQuant, 0.0);
+    QCOMPARE(ContDataList[0].factQuant, 4.0);
+    QCOMPARE(ContDataList[0].factSumma, 50.0);
+    QCOMPARE(ContDataList[1].vidup, QStringLiteral("ящик"));
+    QCOMPARE(ContDataList[0].serials, QStringLiteral("SN-1;SN-2;"));
+    QCOMPARE(shown(doc, 0, 5), QStringLiteral("4"));
+    // The one shown, picked again: nothing to ask, nothing lost.
+    {
+        Questions q(QMessageBox::Yes);
+        pick(doc, 0);
+        QCOMPARE(q.texts.size(), 0);
+    }
+    QCOMPARE(ContDataList[0].factQuant, 4.0);
+    // "Да": the other recipient's lines.
+    doc->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(doc));
+    doc->ComboBox1->setFocus();
+    {
+        Questions q(QMessageBox::Yes);
+        key(Qt::Key_Down);
+        QCOMPARE(q.texts.size(), 1);
+    }
+    QCOMPARE(doc->ComboBox1->currentText(), QStringLiteral("Б"));
+    QCOMPARE(ContDataList.size(), 1);
+    QCOMPARE(ContDataList[0].elem, 3);
     QCOMPARE(shown(doc, 0, 5), QStringLiteral("0"));
+}
+
+// A wheel notch over the list while the keyboard is elsewhere changes nothing; with the
+// keyboard on the list it picks, after the question.
+void TestDoc::wheelOverTheRecipientList() {
+    TDoc* doc = openDoc();
+    QVERIFY(QTest::qWaitForWindowActive(doc));
+    doc->DrawGrid1SetEditText(5, 1, QStringLiteral("4"));
+    QVERIFY(doc->DrawGrid1->hasFocus());
+    const auto notch = [doc] {
+        QComboBox* list = doc->ComboBox1;
+        const QPointF at(list->width() / 2.0, list->height() / 2.0);
+        QWheelEvent down(at, list->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                         Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(list, &down);
+        QCoreApplication::processEvents();
+    };
+    {
+        Questions q(QMessageBox::Yes);
+        notch();
+        QCOMPARE(q.texts.size(), 0);
+    }
+    QCOMPARE(doc->ComboBox1->currentIndex(), 0);
+    QCOMPARE(ContDataList.size(), 2);
+    QCOMPARE(ContDataList[0].factQuant, 4.0);
+    QVERIFY(doc->DrawGrid1->hasFocus());
+
+    doc->ComboBox1->setFocus();
+    {
+        Questions q(QMessageBox::No);
+        notch();
+        QCOMPARE(q.texts.size(), 1);
+    }
+    QCOMPARE(doc->ComboBox1->currentIndex(), 0);
+    QCOMPARE(ContDataList[0].factQuant, 4.0);
+}
+
+// "Закрыть" and the close box ask when entered values would be lost, and not otherwise.
+void TestDoc::closingAsksFirst() {
+    TDoc* doc = openDoc();
+    QVERIFY(QTest::qWaitForWindowExposed(doc));
+    {
+        Questions q(QMessageBox::No);
+        doc->Button1->click();
+        QCOMPARE(q.texts.size(), 0);
+    }
+    QVERIFY(!doc->isVisible());
+
+    doc = openDoc();
+    QVERIFY(QTest::qWaitForWindowExposed(doc));
+    doc->DrawGrid1SetEditText(11, 2, QStringLiteral("7,5"));
+    {
+        Questions q(QMessageBox::No);
+        doc->Button1->click();
+        QVERIFY(doc->isVisible());
+        doc->close(); // the window's close box
+        QVERIFY(doc->isVisible());
+        QCOMPARE(q.texts.size(), 2);
+    }
+    QCOMPARE(ContDataList[1].brutto, 7.5);
+    {
+        Questions q(QMessageBox::Yes);
+        doc->close();
+        QCOMPARE(q.texts.size(), 1);
+    }
+    QVERIFY(!doc->isVisible());
+}
+
+// A contract without item lines: a plain message, and no window.
+void TestDoc::contractWithoutLines() {
+    destroyForms();
+    m_db = std::make_unique<TestDb>();
+    {
+        DbConnection c(m_db->path());
+        c.dbTarvik.open();
+        c.beginWrite();
+        TContTitle title;
+        title.docno = QStringLiteral("К-пусто");
+        Catalogue::insertContract(c.qTarvik, title, QStringLiteral("/k.dat"));
+        c.trTarvik.commit();
+    }
+    createForms(m_db->path());
+    for (QToolButton* button : {forms().Main->ToolButton2, forms().Main->ToolButton5}) {
+        QStringList texts;
+        QStringList opened;
+        ModalAnswerer answer([&](QWidget* w) {
+            if (auto* box = qobject_cast<QMessageBox*>(w)) {
+                texts << box->text();
+                box->accept();
+            } else {
+                opened << w->objectName();
+                w->close();
+            }
+        });
+        button->click();
+        QCOMPARE(texts, QStringList{QStringLiteral("В контракте нет позиций для отгрузки.")});
+        QCOMPARE(opened, QStringList{});
+    }
+}
+
+// Both decimal separators, typed and pasted; the cells show the Russian form.
+void TestDoc::decimalPointAndPaste() {
+    TDoc* doc = openDoc();
+    QVERIFY(QTest::qWaitForWindowActive(doc));
+    TEntryGrid* g = doc->DrawGrid1;
+    const TContData& r0 = ContDataList[0];
+    for (QChar ch : QStringLiteral("1.5"))
+        type(ch);
+    QCOMPARE(r0.factQuant, 1.5);
+    QCOMPARE(r0.factSumma, 18.75);
+    key(Qt::Key_Return);
+    QCOMPARE(shown(doc, 0, 5), QStringLiteral("1,5"));
+    // A cell copied from a spreadsheet: a point and a line break.
+    QApplication::clipboard()->setText(QStringLiteral("12.5\r\n"));
+    g->setCurrentIndex(g->model()->index(0, 11));
+    key(Qt::Key_V, QString(), Qt::ControlModifier);
+    QCOMPARE(r0.brutto, 12.5);
+    key(Qt::Key_Return);
+    QCOMPARE(shown(doc, 0, 11), QStringLiteral("12,5"));
+    // Pasted into an open editor: the selection gives way to it.
+    g->setCurrentIndex(g->model()->index(0, 9));
+    key(Qt::Key_F2);
+    QVERIFY(g->editor());
+    g->editor()->selectAll();
+    QApplication::clipboard()->setText(QStringLiteral("2,5"));
+    key(Qt::Key_V, QString(), Qt::ControlModifier);
+    QCOMPARE(r0.klv1m, 2.5);
+    QCOMPARE(r0.klvm, 0.6);
+    // A number the grid cannot show is passed over like letters.
+    g->editor()->selectAll();
+    QApplication::clipboard()->setText(QStringLiteral("1e-320"));
+    key(Qt::Key_V, QString(), Qt::ControlModifier);
+    QCOMPARE(r0.klv1m, 2.5);
+    key(Qt::Key_Escape);
+    QCOMPARE(shown(doc, 0, 9), QStringLiteral("2,5"));
+}
+
+// A cell that cuts its text shows all of it as a tooltip; one that shows it whole has none.
+void TestDoc::tooltipsOnCutCells() {
+    TDoc* doc = openDoc();
+    QVERIFY(QTest::qWaitForWindowActive(doc));
+    const QString name =
+        QStringLiteral("Бинт марлевый медицинский нестерильный, ширина 14 см, длина 7 м, в "
+                       "индивидуальной упаковке, ГОСТ 1172-93, для перевязок и наложения повязок");
+    ContDataList[0].elemS = name;
+    ContDataList[0].gost = QStringLiteral("ГОСТ Р ИСО 10993-1-2009 и ГОСТ 1172-93");
+    TEntryGrid* g = doc->DrawGrid1;
+    g->viewport()->update();
+    const auto tipAt = [g](int row, int column) {
+        QToolTip::hideText();
+        if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }))
+            return QStringLiteral("a tooltip left open");
+        const QRect cell = g->visualRect(g->model()->index(row, column));
+        QHelpEvent help(QEvent::ToolTip, cell.center(), g->viewport()->mapToGlobal(cell.center()));
+        QApplication::sendEvent(g->viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    QCOMPARE(tipAt(0, 0), name);
+    QCOMPARE(tipAt(0, 13), ContDataList[0].gost);
+    QCOMPARE(tipAt(0, 1), QString()); // "шт" fits
+    QCOMPARE(tipAt(1, 0), QString()); // "Товар 2" fits
+    g->setColumnWidth(1, 8);
+    QCOMPARE(tipAt(0, 1), QStringLiteral("шт"));
+    QToolTip::hideText();
 }
 
 void TestDoc::notAnIntegerVatRate() {
@@ -435,30 +686,119 @@ void TestDoc::serialCutAtTwentyCharacters() {
     auto* editor = dlg->StringGrid1->editor();
     QVERIFY(editor);
     QCOMPARE(editor->text(), twenty);
-    // Every further character is refused, here and in other cells, Backspace included.
+    // Further characters are refused in this cell; Backspace shortens it and clears the flag.
     type('Y');
-    key(Qt::Key_Backspace, QStringLiteral("\b"));
     QCOMPARE(editor->text(), twenty);
-    key(Qt::Key_Return);
+    key(Qt::Key_Backspace, QStringLiteral("\b"));
+    QCOMPARE(dlg->cell(1, 0), twenty.chopped(1));
+    QVERIFY(!dlg->SerialTooLong);
     type('Z');
-    QVERIFY(!dlg->StringGrid1->editor());
-    QCOMPARE(dlg->cell(1, 1), QString());
-    // A shortening edit (Delete) clears the refusal.
-    dlg->StringGrid1->setCurrentIndex(dlg->StringGrid1->model()->index(0, 1));
-    key(Qt::Key_F2);
+    QCOMPARE(dlg->cell(1, 0), twenty.chopped(1) + QStringLiteral("Z"));
+    // Cut again, then Delete at the start: shorter, typing goes on.
+    type('W');
+    QVERIFY(dlg->SerialTooLong);
     key(Qt::Key_Home);
     key(Qt::Key_Delete);
-    QCOMPARE(dlg->cell(1, 0), twenty.mid(1));
     QVERIFY(!dlg->SerialTooLong);
     type('Q');
-    QCOMPARE(dlg->cell(1, 0), QStringLiteral("Q") + twenty.mid(1));
+    QCOMPARE(dlg->cell(1, 0), QStringLiteral("QBCDEFGHIJ012345678Z"));
+    // Cut once more and left with Enter: the next cell takes typing at once.
+    type('V');
+    QVERIFY(dlg->SerialTooLong);
+    key(Qt::Key_Return);
+    QCOMPARE(dlg->StringGrid1->currentIndex().row(), 1);
+    for (QChar ch : QStringLiteral("SN-2"))
+        type(ch);
+    QCOMPARE(dlg->cell(1, 1), QStringLiteral("SN-2"));
+    QVERIFY(!dlg->SerialTooLong);
     // Showing the dialog again clears the flag too.
-    type('W');
+    for (QChar ch : QStringLiteral("0123456789ABCDEFG"))
+        type(ch);
     QVERIFY(dlg->SerialTooLong);
     dlg->Button2->click();
     dlg->show();
     QVERIFY(!dlg->SerialTooLong);
     dlg->Button2->click();
+}
+
+// The dialog after a 25-character serial: the cell holds 20, the next cell takes typing.
+void TestDoc::serialAfterTwentyFiveCharacters() {
+    openDoc();
+    ContDataList[0].factQuant = 3;
+    TfrmSerialNum* dlg = forms().frmSerialNum;
+    dlg->SerialCount = 3;
+    dlg->SerialRowIndex = 0;
+    dlg->show();
+    QVERIFY(QTest::qWaitForWindowActive(dlg));
+    for (QChar ch : QStringLiteral("SERIAL-0123456789-ABCDE"))
+        type(ch);
+    type('F');
+    type('G');
+    QCOMPARE(dlg->cell(1, 0), QStringLiteral("SERIAL-0123456789-AB"));
+    key(Qt::Key_Return);
+    for (QChar ch : QStringLiteral("SN-2"))
+        type(ch);
+    key(Qt::Key_Return);
+    QCOMPARE(dlg->cell(1, 1), QStringLiteral("SN-2"));
+    {
+        ModalAnswerer answer([&](QWidget* w) {
+            if (w == forms().dlgInpFin)
+                forms().dlgInpFin->CancelBtn->click();
+        });
+        dlg->Button1->click(); // row 3 is empty: "Нет" stores the two
+    }
+    QVERIFY(!dlg->isVisible());
+    QCOMPARE(ContDataList[0].serials, QStringLiteral("SERIAL-0123456789-AB;SN-2;"));
+}
+
+// A list pasted into a cell fills that row and the rows below, each through the same filter.
+void TestDoc::serialPastedList() {
+    openDoc();
+    ContDataList[0].factQuant = 4;
+    TfrmSerialNum* dlg = forms().frmSerialNum;
+    dlg->SerialCount = 4;
+    dlg->SerialRowIndex = 0;
+    dlg->show();
+    QVERIFY(QTest::qWaitForWindowActive(dlg));
+    // Whose numbers and how many.
+    QVERIFY2(dlg->itemLabel->text().contains(QStringLiteral("Товар 1")),
+             qPrintable(dlg->itemLabel->text()));
+    QVERIFY2(dlg->itemLabel->text().contains(QStringLiteral("4")),
+             qPrintable(dlg->itemLabel->text()));
+    // Ctrl+V on row 2, no editor open: a copied column of three numbers.
+    QApplication::clipboard()->setText(
+        QStringLiteral("SN-1\r\nSN;2\r\nЖSN-3-0123456789ABCDEF\r\n"));
+    dlg->StringGrid1->setCurrentIndex(dlg->StringGrid1->model()->index(1, 1));
+    key(Qt::Key_V, QString(), Qt::ControlModifier);
+    QCOMPARE(dlg->cell(1, 0), QString());
+    QCOMPARE(dlg->cell(1, 1), QStringLiteral("SN-1"));
+    QCOMPARE(dlg->cell(1, 2), QStringLiteral("SN2"));
+    QCOMPARE(dlg->cell(1, 3), QStringLiteral("SN-3-0123456789ABCDE"));
+    QVERIFY(!dlg->SerialTooLong);
+    key(Qt::Key_Return);
+    // Into an open editor on row 1: more lines than rows are told of, the rest left out.
+    dlg->StringGrid1->setCurrentIndex(dlg->StringGrid1->model()->index(0, 1));
+    key(Qt::Key_F2);
+    QVERIFY(dlg->StringGrid1->editor());
+    QStringList told;
+    {
+        ModalAnswerer answer([&](QWidget* w) {
+            if (auto* box = qobject_cast<QMessageBox*>(w)) {
+                told << box->text();
+                box->accept();
+            }
+        });
+        QApplication::clipboard()->setText(QStringLiteral("A\nB\nC\nD\nE"));
+        key(Qt::Key_V, QString(), Qt::ControlModifier);
+        QTRY_COMPARE(told.size(), 1);
+    }
+    QCOMPARE(told, QStringList{QStringLiteral(
+                       "Вставлено номеров: 4 из 5: для остальных нет строк (номеров всего 4).")});
+    QCOMPARE(dlg->cell(1, 0), QStringLiteral("A"));
+    QCOMPARE(dlg->cell(1, 3), QStringLiteral("D"));
+    dlg->Button1->click();
+    QVERIFY(!dlg->isVisible());
+    QCOMPARE(ContDataList[0].serials, QStringLiteral("A;B;C;D;"));
 }
 
 void TestDoc::serialLoweredQuantityAndCancel() {
@@ -481,6 +821,55 @@ void TestDoc::serialLoweredQuantityAndCancel() {
     dlg->Button1->click();
     QVERIFY(!dlg->isVisible());
     QCOMPARE(ContDataList[0].serials, QStringLiteral("1;2;3;"));
+}
+
+// "#" ends a field of the waybill's barcode: the number and the serial numbers refuse it, typed
+// or pasted, and a tip says why; the other characters pass as before.
+void TestDoc::hashRefusedWithReason() {
+    TDoc* doc = openDoc();
+    QVERIFY(QTest::qWaitForWindowActive(doc));
+    const auto tipSays = [](const char* what) {
+        return QToolTip::text() == QStringLiteral("Знак «#» нельзя использовать ") +
+                                       QString::fromUtf8(what) +
+                                       QStringLiteral(": он разделяет поля в штрих-коде накладной");
+    };
+    doc->Edit1->setFocus();
+    doc->Edit1->clear();
+    QToolTip::hideText();
+    for (QChar ch : QStringLiteral("A#1"))
+        type(ch);
+    QCOMPARE(doc->Edit1->text(), QStringLiteral("A1"));
+    QVERIFY2(tipSays("в номере документа"), qPrintable(QToolTip::text()));
+    QToolTip::hideText();
+    QApplication::clipboard()->setText(QStringLiteral("-2#3"));
+    doc->Edit1->paste();
+    QCOMPARE(doc->Edit1->text(), QStringLiteral("A1-23"));
+    QVERIFY2(tipSays("в номере документа"), qPrintable(QToolTip::text()));
+
+    ContDataList[0].factQuant = 2;
+    TfrmSerialNum* dlg = forms().frmSerialNum;
+    dlg->SerialCount = 2;
+    dlg->SerialRowIndex = 0;
+    dlg->show();
+    QVERIFY(QTest::qWaitForWindowActive(dlg));
+    QTRY_COMPARE(QApplication::focusWidget(), dlg->StringGrid1);
+    for (QChar ch : QStringLiteral("B#C"))
+        type(ch);
+    QCOMPARE(dlg->cell(1, 0), QStringLiteral("BC"));
+    QVERIFY2(tipSays("в серийном номере"), qPrintable(QToolTip::text()));
+    key(Qt::Key_Return);
+    dlg->StringGrid1->setCurrentIndex(dlg->StringGrid1->model()->index(1, 1));
+    key(Qt::Key_F2);
+    auto* editor = dlg->StringGrid1->editor();
+    QVERIFY(editor);
+    QToolTip::hideText();
+    QApplication::clipboard()->setText(QStringLiteral("D#E"));
+    editor->paste();
+    QCOMPARE(dlg->cell(1, 1), QStringLiteral("DE"));
+    QVERIFY2(tipSays("в серийном номере"), qPrintable(QToolTip::text()));
+    key(Qt::Key_Return);
+    dlg->Button1->click();
+    QCOMPARE(ContDataList[0].serials, QStringLiteral("BC;DE;"));
 }
 
 QTEST_MAIN(TestDoc)

@@ -5,11 +5,14 @@
 #include "core/dbcreate.h"
 #include "gui/uDmMain.h"
 #include "gui/uMain.h"
+#include "modal.h"
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -138,6 +141,57 @@ private slots:
         q.open();
         QCOMPARE(q.fieldByName("n").asInteger(), 6000);
         q.close();
+    }
+
+    // After an import the new contract is the selected row. The same contract again is asked
+    // about first, "Нет" the default: "Нет" imports nothing and selects the contract that is
+    // there, "Да" imports it again.
+    void importAgainAsked() {
+        const QString sample = QStringLiteral(TARVIK_SOURCE_DIR "/samples/contract-2026-0041.dat");
+        TRegisterSource* model = m_main->dmMain->sMain;
+        {
+            const auto answer = answerFileDialog(sample);
+            m_main->ToolButton1Click();
+        }
+        QCOMPARE(model->rowCount(), 2);
+        QCOMPARE(m_main->DBGrid1->currentIndex().row(), 1);
+        QCOMPARE(m_main->dmMain->selectedContract(), 2);
+        const QString question =
+            QStringLiteral("Контракт № 0163200000326004117-0041 от 12.01.2026 уже загружен "
+                           "(номер 2 в реестре). Загрузить ещё раз?");
+        for (const auto button : {QMessageBox::No, QMessageBox::Yes}) {
+            m_main->DBGrid1->setCurrentIndex(model->index(0, 0));
+            auto seen = std::make_shared<ModalSeen>();
+            bool noIsDefault = false;
+            ModalAnswerer boxes([&](QWidget* w) {
+                auto* box = qobject_cast<QMessageBox*>(w);
+                if (!box)
+                    return;
+                ++seen->count;
+                seen->title = box->windowTitle();
+                seen->text = box->text();
+                seen->icon = box->icon();
+                noIsDefault = box->defaultButton() == box->button(QMessageBox::No);
+                box->button(button)->click();
+            });
+            const auto answer = answerFileDialog(sample);
+            m_main->ToolButton1Click();
+            QCOMPARE(seen->count, 1);
+            QCOMPARE(seen->title, QStringLiteral("Загрузка контракта"));
+            QCOMPARE(seen->text, question);
+            QCOMPARE(seen->icon, QMessageBox::Question);
+            QVERIFY(noIsDefault);
+            if (button == QMessageBox::No) {
+                QCOMPARE(model->rowCount(), 2);
+                QCOMPARE(m_main->DBGrid1->currentIndex().row(), 1);
+                QCOMPARE(m_main->dmMain->selectedContract(), 2);
+            } else {
+                QCOMPARE(model->rowCount(), 3);
+                QCOMPARE(m_main->DBGrid1->currentIndex().row(), 2);
+                QCOMPARE(m_main->dmMain->selectedContract(), 3);
+            }
+        }
+        QVERIFY(!m_main->dmMain->trTarvik.inTransaction());
     }
 };
 

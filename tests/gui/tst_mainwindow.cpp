@@ -2,16 +2,21 @@
 // the offscreen platform. Modal boxes are answered by tests/common/modal.h.
 #include "core/fbdatabase.h"
 #include "gui/errorbox.h"
+#include "gui/keyfilter.h"
 #include "gui/tarvikapp.h"
+#include "gui/uAbout.h"
 #include "gui/uDmMain.h"
 #include "gui/uDoc.h"
 #include "gui/uMain.h"
+#include "gui/uOutBar.h"
 #include "gui/uSettings.h"
 #include "modal.h"
 #include "testdb.h"
 
 #include <QClipboard>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -136,6 +141,13 @@ private slots:
     void messageTextRule();
     void registerInNumberOrder();
     void deleteAsksFirst();
+    void deleteQuestionDeclinesOnEnter();
+    void keysShownInHints();
+    void keysRunCommands_data();
+    void keysRunCommands();
+    void enterOrDoubleClickOnRowOpensWaybills();
+    void tabLeavesRegister();
+    void refreshKeepsSelection();
     void failedDeleteCommitsNothing();
     void emptyRegisterCommandsDoNothing();
     void recipientsAndEmptyContract();
@@ -149,6 +161,9 @@ private slots:
     void settingsEditingKeys();
     void settingsSavesOnlyAllowedPaste();
     void settingsSaveCancelAndMissingRow();
+    void settingsVatRateCheckedOnOk_data();
+    void settingsVatRateCheckedOnOk();
+    void settingsTabOrder();
     void settingsFailedSaveCommitsNothing();
 };
 
@@ -237,6 +252,211 @@ void TestMainWindow::deleteAsksFirst() {
     QCOMPARE(sql.one(QStringLiteral("SELECT count(*) FROM contract2")), QStringLiteral("0"));
 }
 
+// Del, then Enter in the question: the contract stays. "Нет" is the default button, and the
+// box is wide enough for its whole caption.
+void TestMainWindow::deleteQuestionDeclinesOnEnter() {
+    TestDb t;
+    Sql sql(t.path());
+    sql.contract(QStringLiteral("А"));
+    createForms(t.path());
+    TMain* m = forms().Main;
+    m->show();
+    QVERIFY(QTest::qWaitForWindowActive(m));
+    bool noIsDefault = false;
+    int width = 0, needed = 0;
+    int boxes = 0;
+    {
+        ModalAnswerer answer([&](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            QVERIFY(box);
+            ++boxes;
+            noIsDefault = box->defaultButton() == box->button(QMessageBox::No);
+            width = box->width();
+            QFont font = box->font();
+            font.setBold(true);
+            needed =
+                QFontMetrics(font).horizontalAdvance(QStringLiteral("Удаление контракта — ") +
+                                                     QGuiApplication::applicationDisplayName());
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        QTest::keyClick(m->DBGrid1, Qt::Key_Delete);
+    }
+    QCOMPARE(boxes, 1);
+    QVERIFY(noIsDefault);
+    QVERIFY2(width > needed, qPrintable(QStringLiteral("%1 <= %2").arg(width).arg(needed)));
+    QCOMPARE(registerColumn(0), QStringList{QStringLiteral("А")});
+    QCOMPARE(sql.one(QStringLiteral("SELECT count(*) FROM contract")), QStringLiteral("1"));
+}
+
+// Every toolbar hint names the keys of its command.
+void TestMainWindow::keysShownInHints() {
+    TestDb t;
+    createForms(t.path());
+    TMain* m = forms().Main;
+    const std::pair<QToolButton*, const char*> hints[] = {
+        {m->ToolButton1, "Загрузить контракт (Ctrl+O)"},
+        {m->ToolButton3, "Удалить контракт (Del)"},
+        {m->ToolButton2, "Выписать накладную (Enter, Ctrl+P)"},
+        {m->ToolButton5, "Напечатать этикетки (Ctrl+L)"},
+        {m->ToolButton11, "Настройки (F9)"},
+        {m->ToolButton9, "Сведения о программе (F1)"},
+        {m->ToolButton7, "Выйти из программы (Ctrl+Q)"},
+    };
+    for (const auto& [button, hint] : hints) {
+        QCOMPARE(button->toolTip(), QString::fromUtf8(hint));
+        // Reached by Tab, so that the keyboard reaches every command.
+        QVERIFY(button->focusPolicy() & Qt::TabFocus);
+    }
+}
+
+void TestMainWindow::keysRunCommands_data() {
+    QTest::addColumn<QKeySequence>("key");
+    QTest::addColumn<QString>("opens");
+    QTest::newRow("Ctrl+O: the contract file") << QKeySequence(Qt::CTRL | Qt::Key_O) << "file";
+    QTest::newRow("Ctrl+P: waybills") << QKeySequence(Qt::CTRL | Qt::Key_P) << "Doc";
+    QTest::newRow("Ctrl+L: labels") << QKeySequence(Qt::CTRL | Qt::Key_L) << "OutBar";
+    QTest::newRow("F9: settings") << QKeySequence(Qt::Key_F9) << "frmSettings";
+    QTest::newRow("F1: about") << QKeySequence(Qt::Key_F1) << "frmAbout";
+    QTest::newRow("Ctrl+Q: exit") << QKeySequence(Qt::CTRL | Qt::Key_Q) << "";
+}
+
+// The keys of the toolbar commands, pressed in the register, open their windows.
+void TestMainWindow::keysRunCommands() {
+    QFETCH(QKeySequence, key);
+    QFETCH(QString, opens);
+    TestDb t;
+    Sql sql(t.path());
+    sql.line(sql.contract(QStringLiteral("А")), 1, QStringLiteral("Получатель"));
+    createForms(t.path());
+    TMain* m = forms().Main;
+    m->show();
+    QVERIFY(QTest::qWaitForWindowActive(m));
+    QStringList shown;
+    {
+        ModalAnswerer answer([&](QWidget* w) {
+            const AppForms& f = forms();
+            const std::pair<QWidget*, const char*> names[] = {{f.Doc, "Doc"},
+                                                              {f.OutBar, "OutBar"},
+                                                              {f.frmSettings, "frmSettings"},
+                                                              {f.frmAbout, "frmAbout"}};
+            QString name = qobject_cast<QFileDialog*>(w) ? QStringLiteral("file") : QString();
+            for (const auto& [window, windowName] : names) {
+                if (w == window)
+                    name = QString::fromUtf8(windowName);
+            }
+            shown << name;
+            if (auto* d = qobject_cast<QDialog*>(w))
+                d->reject();
+        });
+        QTest::keySequence(m->DBGrid1, key);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+    }
+    if (opens.isEmpty()) {
+        QCOMPARE(shown, QStringList());
+        QTRY_VERIFY(!m->isVisible());
+    } else {
+        QCOMPARE(shown, QStringList{opens});
+        QVERIFY(m->isVisible());
+    }
+}
+
+// Enter or a double click on a register row opens the waybill window for that contract.
+void TestMainWindow::enterOrDoubleClickOnRowOpensWaybills() {
+    TestDb t;
+    Sql sql(t.path());
+    sql.line(sql.contract(QStringLiteral("А")), 1, QStringLiteral("Больница А"));
+    sql.line(sql.contract(QStringLiteral("Б")), 2, QStringLiteral("Больница Б"));
+    createForms(t.path());
+    TMain* m = forms().Main;
+    TDoc* doc = forms().Doc;
+    m->show();
+    QVERIFY(QTest::qWaitForWindowActive(m));
+    QStringList recipients;
+    ModalAnswerer answer([&](QWidget* w) {
+        if (w == doc)
+            recipients << doc->ComboBox1->currentText();
+        if (auto* d = qobject_cast<QDialog*>(w))
+            d->reject();
+    });
+    // The keyboard is back in the register once the window has closed (the window manager
+    // gives the main window back its activation; the offscreen platform has none).
+    auto backInRegister = [m] {
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        m->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(m->DBGrid1));
+    };
+    QTest::keyClick(m->DBGrid1, Qt::Key_Down);
+    QTest::keyClick(m->DBGrid1, Qt::Key_Return);
+    QTRY_COMPARE(recipients, QStringList{QStringLiteral("Больница Б")});
+    backInRegister();
+    QTest::keyClick(m->DBGrid1, Qt::Key_Up);
+    QTest::keyClick(m->DBGrid1, Qt::Key_Enter);
+    QTRY_COMPARE(recipients.size(), 2);
+    QCOMPARE(recipients.last(), QStringLiteral("Больница А"));
+    backInRegister();
+    const QRect row = m->DBGrid1->visualRect(m->DBGrid1->model()->index(1, 1));
+    // A double click as the window system delivers it: the second press comes as a double
+    // click.
+    QTest::mousePress(m->DBGrid1->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+    QTest::mouseRelease(m->DBGrid1->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+    QTest::mouseDClick(m->DBGrid1->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+    QTRY_COMPARE(recipients.size(), 3);
+    QCOMPARE(recipients.last(), QStringLiteral("Больница Б"));
+}
+
+// Tab leaves the register for the toolbar instead of walking its cells.
+void TestMainWindow::tabLeavesRegister() {
+    TestDb t;
+    Sql sql(t.path());
+    sql.contract(QStringLiteral("А"));
+    sql.contract(QStringLiteral("Б"));
+    createForms(t.path());
+    TMain* m = forms().Main;
+    m->show();
+    QVERIFY(QTest::qWaitForWindowActive(m));
+    // The register has the focus from the start.
+    QCOMPARE(QApplication::focusWidget(), m->DBGrid1);
+    QTest::keyClick(m->DBGrid1, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), m->ToolButton1);
+    QCOMPARE(m->DBGrid1->currentIndex().row(), 0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), m->ToolButton3);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), m->DBGrid1);
+}
+
+// F5 re-reads the register: a contract another connection imported shows up, and the selected
+// contract stays selected; one deleted meanwhile gives way to the first row.
+void TestMainWindow::refreshKeepsSelection() {
+    TestDb t;
+    Sql sql(t.path());
+    sql.contract(QStringLiteral("А"));
+    const int b = sql.contract(QStringLiteral("Б"));
+    createForms(t.path());
+    TMain* m = forms().Main;
+    m->show();
+    QVERIFY(QTest::qWaitForWindowActive(m));
+    QTest::keyClick(m->DBGrid1, Qt::Key_Down);
+    QCOMPARE(m->dmMain->selectedContract(), b);
+    // Another workstation (or "tarvik import") adds one.
+    sql.contract(QStringLiteral("В"));
+    QCOMPARE(registerColumn(0).size(), 2);
+    QTest::keyClick(m->DBGrid1, Qt::Key_F5);
+    QCOMPARE(registerColumn(0),
+             (QStringList{QStringLiteral("А"), QStringLiteral("Б"), QStringLiteral("В")}));
+    QCOMPARE(m->DBGrid1->currentIndex().row(), 1);
+    QCOMPARE(m->dmMain->selectedContract(), b);
+    // The selected one deleted elsewhere: the first row is selected.
+    sql.exec(QStringLiteral("DELETE FROM contract WHERE number=:p0"), {b});
+    sql.tr.commit();
+    QTest::keyClick(m->DBGrid1, Qt::Key_F5);
+    QCOMPARE(registerColumn(0), (QStringList{QStringLiteral("А"), QStringLiteral("В")}));
+    QCOMPARE(m->DBGrid1->currentIndex().row(), 0);
+    QCOMPARE(m->dmMain->qMain.fieldByName(QStringLiteral("docno")).asString(), QStringLiteral("А"));
+}
+
 void TestMainWindow::failedDeleteCommitsNothing() {
     TestDb t;
     Sql sql(t.path());
@@ -256,10 +476,12 @@ void TestMainWindow::failedDeleteCommitsNothing() {
         auto answer = ModalAnswerer::pressing(QMessageBox::Yes, seen);
         m->ToolButton3->click();
     }
-    // The question, then the error box with the server's message.
+    // The question, then the error box with the database's own rule as its message, and the
+    // server's English text folded under the details.
     QCOMPARE(seen->count, 2);
-    QVERIFY2(seen->text.contains(QStringLiteral("Контракт нельзя удалить")),
-             qPrintable(seen->text));
+    QCOMPARE(seen->text, QStringLiteral("Контракт нельзя удалить."));
+    QVERIFY2(seen->details.contains(QStringLiteral("E_KEEP")), qPrintable(seen->details));
+    QVERIFY2(seen->details.contains(QStringLiteral("exception")), qPrintable(seen->details));
     QCOMPARE(seen->icon, QMessageBox::Critical);
     QVERIFY(m->dmMain->trTarvik.inTransaction());
     QCOMPARE(registerColumn(0), QStringList{QStringLiteral("А")});
@@ -317,12 +539,12 @@ void TestMainWindow::recipientsAndEmptyContract() {
     QCOMPARE(recips, (QList<int>{0, 1, 2}));
     QCOMPARE(doc->ComboBox1->currentIndex(), 0);
 
-    // A contract with no lines: the loading fails with the list's index error, no window.
+    // A contract with no lines: a plain message, no window.
     m->DBGrid1->setCurrentIndex(m->DBGrid1->model()->index(1, 0));
     auto answer = ModalAnswerer::pressing(QMessageBox::Ok, seen);
     m->ToolButton2->click();
     QCOMPARE(seen->count, 1);
-    QVERIFY(seen->text.contains(QStringLiteral("(0)")));
+    QCOMPARE(seen->text, QStringLiteral("В контракте нет позиций для отгрузки."));
     QVERIFY(!doc->isVisible());
 }
 
@@ -349,7 +571,16 @@ void TestMainWindow::startupWithBadDatabase() {
     }
     QCOMPARE(seen->count, 1);
     QCOMPARE(seen->icon, QMessageBox::Critical);
-    QVERIFY(!seen->text.isEmpty());
+    // The Russian sentence in the box, the engine's English text under its details.
+    const QStringList lines = seen->text.split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0], QStringLiteral("Не удалось открыть базу данных %1:").arg(name));
+    QCOMPARE(lines[1], kind == QLatin1String("missing")
+                           ? QStringLiteral("Файл базы данных не найден.")
+                           : QStringLiteral("Файл не является базой данных этой версии Firebird."));
+    QVERIFY(!seen->details.isEmpty());
+    QVERIFY2(!seen->text.contains(seen->details.section(QLatin1Char('\n'), 0, 0)),
+             qPrintable(seen->text));
     TMain* m = forms().Main;
     QVERIFY(m);
     QVERIFY(forms().frmSettings);
@@ -375,9 +606,12 @@ void TestMainWindow::settingsKeyFilters_data() {
     QTest::newRow("name letters, dots, space") << "leOgrFio"
                                                << "Иванов И.И."
                                                << "Иванов И.И.";
-    QTest::newRow("name refuses Latin, digits, hyphen, apostrophe") << "leOgpFio"
-                                                                    << "Петров-Водкин D'1 Ёё"
-                                                                    << "ПетровВодкин  Ёё";
+    QTest::newRow("name refuses Latin, digits, apostrophe") << "leOgpFio"
+                                                            << "Петров-Водкин D'1 Ёё"
+                                                            << "Петров-Водкин  Ёё";
+    QTest::newRow("hyphenated name") << "leOgrFio"
+                                     << "Салтыков-Щедрин М.Е."
+                                     << "Салтыков-Щедрин М.Е.";
     QTest::newRow("accountant") << "leGlBuh"
                                 << "Сидорова A.Б."
                                 << "Сидорова .Б.";
@@ -396,11 +630,14 @@ void TestMainWindow::settingsKeyFilters() {
     QVERIFY(edit);
     typeText(edit, typed);
     QCOMPARE(edit->text(), expected);
-    // Backspace is discarded by every filter and works in the position fields.
+    // Backspace corrects a typo in every field, filtered or not.
     QTest::keyClick(edit, Qt::Key_Backspace);
-    if (field == QLatin1String("leOgrDl"))
-        expected.chop(1);
+    expected.chop(1);
     QCOMPARE(edit->text(), expected);
+    QTest::keyClick(edit, Qt::Key_Home);
+    QTest::keyClick(edit, Qt::Key_Right);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QCOMPARE(edit->text(), expected.mid(1));
 }
 
 void TestMainWindow::settingsFiltersEveryWayIn_data() {
@@ -422,8 +659,7 @@ void TestMainWindow::settingsFiltersEveryWayIn_data() {
         {"vat limit after the filter", "leNds", "", " 1 8 %", "18"},
         {"vat limit with text there", "leNds", "1", "23", "12"},
         {"vat full", "leNds", "05", "7", "05"},
-        {"name refuses Latin, hyphen, digits", "leOgrFio", "", "Иванов-Ivanov 2 И.И.",
-         "Иванов  И.И."},
+        {"name refuses Latin and digits", "leOgrFio", "", "Иванов-Ivanov 2 И.И.", "Иванов-  И.И."},
         {"name after text", "leOgpFio", "Петров", " D'Ёё.", "Петров Ёё."},
         {"accountant", "leGlBuh", "", "Сидорова А.Б.(гл.)", "Сидорова А.Б.гл."},
         {"position takes anything", "leOgrDl", "", "Dir-1 'x'", "Dir-1 'x'"},
@@ -497,8 +733,8 @@ void TestMainWindow::settingsSavesOnlyAllowedPaste() {
     TMain* m = forms().Main;
     TfrmSettings* s = forms().frmSettings;
     const std::pair<QLineEdit*, QString> pastes[] = {
-        {s->leNds, QStringLiteral("Ди")},
-        {s->leOgrFio, QStringLiteral("Иванов-Ivanov И.И.")},
+        {s->leNds, QStringLiteral("Д1и8")},
+        {s->leOgrFio, QStringLiteral("Салтыков-Shchedrin-Щедрин М.Е.")},
         {s->leOgpFio, QStringLiteral("Петров2 П.П.")},
         {s->leGlBuh, QStringLiteral("Сидорова А.Б.(гл.)")},
         {s->leOgrDl, QStringLiteral("Dir-1")},
@@ -520,11 +756,11 @@ void TestMainWindow::settingsSavesOnlyAllowedPaste() {
     }
     QVERIFY(shown);
     QVERIFY(!s->isVisible());
-    QCOMPARE(sql.one(QStringLiteral("SELECT '[' || value1 || ']' FROM nsi WHERE dt_key='nds'")),
-             QStringLiteral("[]"));
+    QCOMPARE(sql.one(QStringLiteral("SELECT value1 FROM nsi WHERE dt_key='nds'")),
+             QStringLiteral("18"));
     QCOMPARE(sql.one(QStringLiteral("SELECT value1 || '|' || value2 FROM nsi WHERE "
                                     "dt_key='otp_gr_raz'")),
-             QStringLiteral("Dir-1|Иванов И.И."));
+             QStringLiteral("Dir-1|Салтыков--Щедрин М.Е."));
     QCOMPARE(sql.one(QStringLiteral("SELECT value2 FROM nsi WHERE dt_key='otp_gr_pr'")),
              QStringLiteral("Петров П.П."));
     QCOMPARE(sql.one(QStringLiteral("SELECT value1 FROM nsi WHERE dt_key='gl_buh'")),
@@ -604,6 +840,79 @@ void TestMainWindow::settingsSaveCancelAndMissingRow() {
     QCOMPARE(seen->count, 0);
     QVERIFY(!s->isVisible());
     QCOMPARE(sql.one(QStringLiteral("SELECT value1 FROM nsi WHERE dt_key='nds'")), "18");
+}
+
+void TestMainWindow::settingsVatRateCheckedOnOk_data() {
+    QTest::addColumn<QString>("rate");
+    QTest::newRow("empty") << "";
+    QTest::newRow("100") << "100";
+    QTest::newRow("not a number") << "5%";
+}
+
+// A VAT rate that is not a whole number from 0 to 99 is refused on ОК: the message stands in the
+// dialog, which stays open, and nothing is saved; a corrected rate is saved.
+void TestMainWindow::settingsVatRateCheckedOnOk() {
+    QFETCH(QString, rate);
+    TestDb t;
+    Sql sql(t.path());
+    createForms(t.path());
+    TMain* m = forms().Main;
+    TfrmSettings* s = forms().frmSettings;
+    int boxes = 0;
+    bool refused = false;
+    QString problem;
+    {
+        ModalAnswerer answer([&](QWidget* w) {
+            if (auto* box = qobject_cast<QMessageBox*>(w)) {
+                ++boxes;
+                box->accept();
+                return;
+            }
+            if (w != s)
+                return;
+            // A stored value is shown as it is stored, past the filter.
+            setStoredText(s->leNds, rate);
+            s->leGlBuh->setText(QStringLiteral("Сидорова А.Б."));
+            s->Button1->click();
+            refused = s->isVisible();
+            problem = s->lblProblem->text();
+            QVERIFY(s->lblProblem->isVisible());
+            QCOMPARE(QApplication::focusWidget(), s->leNds);
+            QCOMPARE(sql.one(QStringLiteral("SELECT value1 FROM nsi WHERE dt_key='gl_buh'")),
+                     QString());
+            // Typing over it takes the complaint away; the corrected rate is saved.
+            QTest::keyClick(s->leNds, Qt::Key_A, Qt::ControlModifier);
+            typeText(s->leNds, QStringLiteral("7"));
+            QCOMPARE(s->lblProblem->text(), QString());
+            s->Button1->click();
+        });
+        m->ToolButton11->click();
+    }
+    QVERIFY(refused);
+    QVERIFY2(problem.contains(QStringLiteral("от 0 до 99")), qPrintable(problem));
+    QCOMPARE(boxes, 0);
+    QVERIFY(!s->isVisible());
+    QCOMPARE(sql.one(QStringLiteral("SELECT value1 FROM nsi WHERE dt_key='nds'")), "7");
+    QCOMPARE(sql.one(QStringLiteral("SELECT value1 FROM nsi WHERE dt_key='gl_buh'")),
+             QStringLiteral("Сидорова А.Б."));
+}
+
+// Tab walks the fields as they stand on the screen, row by row, then the buttons.
+void TestMainWindow::settingsTabOrder() {
+    TestDb t;
+    createForms(t.path());
+    TfrmSettings& dlg = *forms().frmSettings;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    dlg.leOgrDl->setFocus();
+    QStringList visited;
+    for (int i = 0; i < 8; ++i) {
+        visited << QApplication::focusWidget()->objectName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    QCOMPARE(visited, (QStringList{"leOgrDl", "leOgrFio", "leOgpDl", "leOgpFio", "leGlBuh", "leNds",
+                                   "Button1", "Button2"}));
+    QCOMPARE(QApplication::focusWidget(), dlg.leOgrDl);
 }
 
 void TestMainWindow::settingsFailedSaveCommitsNothing() {

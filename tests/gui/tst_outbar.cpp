@@ -2,6 +2,7 @@
 // window, column 5 typed into key by key, the warning before the preview, and the preview
 // printed.
 #include "core/dbconnection.h"
+#include "gui/entrygrid.h"
 #include "gui/preview.h"
 #include "gui/tarvikapp.h"
 #include "gui/uMain.h"
@@ -74,7 +75,9 @@ void TestOutBar::typeAndPrint() {
     ModalAnswerer answer([&](QWidget* modal) {
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             log << QStringLiteral("box %1: %2").arg(box->windowTitle(), box->text());
-            box->button(QMessageBox::Ok)->click();
+            // The question before entered quantities are lost: "Да".
+            box->button(box->button(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok)
+                ->click();
             return;
         }
         if (auto* preview = qobject_cast<Forms::PreviewDialog*>(modal)) {
@@ -122,8 +125,10 @@ void TestOutBar::typeAndPrint() {
             w->Button1->click();
             return;
         }
-        const QList<QPair<QChar, QString>> keys = {{'2', "12"},  {'\b', "1"},   {',', "1,"},
-                                                   {'5', "1,5"}, {'a', "1,5a"}, {'\b', "1,5"}};
+        const QList<QPair<QChar, QString>> keys = {
+            {'2', "12"},  {'\b', "1"}, {',', "1,"}, {'5', "1,5"}, {'a', "1,5a"}, {'\b', "1,5"},
+            {'\b', "1,"}, {'\b', "1"}, {'.', "1."}, {'2', "1.2"}, {'5', "1.25"}, {'\b', "1.2"},
+            {'\b', "1."}, {'\b', "1"}, {',', "1,"}, {'5', "1,5"}};
         for (const auto& k : keys) {
             if (k.first == '\b')
                 QTest::keyClick(ed, Qt::Key_Backspace);
@@ -157,7 +162,7 @@ void TestOutBar::typeAndPrint() {
         // The transport label of row 0.
         grid->setCurrentIndex(m->index(0, 0));
         w->Button2->click();
-        // Another recipient: the rows are loaded again, every quantity 0.
+        // Another recipient, after the question: the rows are loaded again, every quantity 0.
         QTest::keyClick(w->ComboBox1, Qt::Key_Down);
         log << QStringLiteral("recipient %1: %2 row(s), %3")
                    .arg(w->ComboBox1->currentText())
@@ -180,6 +185,16 @@ void TestOutBar::typeAndPrint() {
              << "1,5: 1.5 18.75 | 1,5 18,75 [1,5]"
              << "1,5a: 1.5 18.75 | 1,5 18,75 [1,5a]"
              << "1,5: 1.5 18.75 | 1,5 18,75 [1,5]"
+             << "1,: 1 12.5 | 1 12,5 [1,]"
+             << "1: 1 12.5 | 1 12,5 [1]"
+             << "1.: 1 12.5 | 1 12,5 [1.]"
+             << "1.2: 1.2 15 | 1,2 15 [1.2]"
+             << "1.25: 1.25 15.62 | 1,25 15,62 [1.25]"
+             << "1.2: 1.2 15 | 1,2 15 [1.2]"
+             << "1.: 1 12.5 | 1 12,5 [1.]"
+             << "1: 1 12.5 | 1 12,5 [1]"
+             << "1,: 1 12.5 | 1 12,5 [1,]"
+             << "1,5: 1.5 18.75 | 1,5 18,75 [1,5]"
              << "enter: row 1 col 5 editing 0 | 1.5 18.75 | 1,5 18,75"
              << "F2: [0]"
              << "-3: 3 7.5 | 3 7,5"
@@ -187,6 +202,8 @@ void TestOutBar::typeAndPrint() {
              << "box Тарвик: Штрихкод barContract: значение «ПР-0041/26» не является числом; "
                 "вместо него напечатан код 12345678."
              << "preview Транспортная этикетка, 1 sheet(s)"
+             << "box Тарвик: Введённые данные по получателю «Получатель 7» будут потеряны. "
+                "Продолжить?"
              << "recipient Получатель 8: 1 row(s), 0 0 | 0 0"
              << "back: 0 0 | 0 0; 0 0 | 0 0";
     QCOMPARE(log, expected);

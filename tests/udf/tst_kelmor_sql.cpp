@@ -271,8 +271,10 @@ void TestKelmorSql::udfAccessIsRestricted() {
         q.open();
         QFAIL("a library outside the allowed directory was loaded");
     } catch (const DbError& e) {
-        QVERIFY2(e.message().contains(QStringLiteral("not allowed by server configuration")),
-                 qPrintable(e.message()));
+        QCOMPARE(e.message(), QStringLiteral("Сервер базы данных не разрешает загрузить "
+                                             "библиотеку функций из этого каталога."));
+        QVERIFY2(e.details().contains(QStringLiteral("not allowed by server configuration")),
+                 qPrintable(e.details()));
     }
     if (tr.inTransaction())
         tr.rollback();
