@@ -32,16 +32,18 @@ int main(int argc, char** argv) {
     const Bench::Args args(argc, argv, "bench_decode [ITEMS] [TARVIK]", 2);
     const int count = int(args.number(1, "ITEMS", 2000, 1, 100000));
     const QByteArray tarvik = args.word(2, TARVIK_BINARY_DIR "/bin/tarvik");
-    QGuiApplication app(argc, argv);
     if (!QFileInfo(QString::fromLocal8Bit(tarvik)).isExecutable()) {
         std::fprintf(stderr, "%s is not an executable\nusage: bench_decode [ITEMS] [TARVIK]\n",
                      tarvik.constData());
         return 2;
     }
-
-    const TContDataList items = Bench::shippedItems(count);
     QTemporaryDir dir;
     const QString pdf = dir.filePath("waybill.pdf");
+    // Made ready now, while this process is small: its peak memory is the decode's own.
+    Bench::LaterProcess decoder(tarvik, {"decode", pdf.toLocal8Bit()});
+    QGuiApplication app(argc, argv);
+
+    const TContDataList items = Bench::shippedItems(count);
     Docs::WaybillPrinter printer;
     QElapsedTimer t;
     const double cpu0 = Bench::selfCpuMs();
@@ -53,7 +55,7 @@ int main(int argc, char** argv) {
     const int sheets = int(report->prepared().sheets.size());
     const int symbols = int(printer.barcodes().BarcodeChunks.size());
 
-    const Bench::Run decode = Bench::runProcess(tarvik, {"decode", pdf.toLocal8Bit()});
+    const Bench::Run decode = decoder.run();
     std::printf("waybill: %d items, %d symbols, %d pages, PDF %.1f MB\n", count, symbols, sheets,
                 double(QFileInfo(pdf).size()) / 1048576.0);
     std::printf("print (preparations + check + PDF): %.0f ms, CPU %.0f ms\n", printMs, printCpuMs);

@@ -10,6 +10,7 @@
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 extern char** environ;
@@ -62,5 +63,75 @@ inline Run runProcess(const QByteArray& program, const QList<QByteArray>& args) 
     r.peakMb = double(usage.ru_maxrss) / 1024.0;
     return r;
 }
+
+// A process made ready early and run later. The peak memory the kernel reports for a child
+// includes what the process it was started from held at that moment, so a benchmark that means
+// to report a command's own peak starts it while it is still small itself: the child is forked
+// at once and waits; run() lets it go on to `program`.
+class LaterProcess {
+public:
+    LaterProcess(const QByteArray& program, const QList<QByteArray>& args)
+        : m_program(program), m_args(args) {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        m_argv.push_back(m_program.data());
+        for (QByteArray& a : m_args)
+            m_argv.push_back(a.data());
+        m_argv.push_back(nullptr);
+        m_pid = fork();
+        if (m_pid == 0) {
+            close(fds[1]);
+            char go = 0;
+            if (read(fds[0], &go, 1) != 1)
+                _exit(127);
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            execvp(m_argv[0], m_argv.data());
+            _exit(127);
+        }
+        close(fds[0]);
+        m_go = fds[1];
+    }
+    ~LaterProcess() {
+        if (m_go >= 0)
+            close(m_go); // a child never let go ends without running
+        if (m_pid > 0 && !m_waited)
+            waitpid(m_pid, nullptr, 0);
+    }
+    LaterProcess(const LaterProcess&) = delete;
+    LaterProcess& operator=(const LaterProcess&) = delete;
+
+    Run run() {
+        Run r;
+        if (m_pid <= 0 || m_go < 0)
+            return r;
+        QElapsedTimer t;
+        t.start();
+        const char go = 1;
+        if (write(m_go, &go, 1) != 1)
+            return r;
+        close(m_go);
+        m_go = -1;
+        int status = 0;
+        rusage usage{};
+        if (wait4(m_pid, &status, 0, &usage) < 0)
+            return r;
+        m_waited = true;
+        r.ms = double(t.nsecsElapsed()) / 1e6;
+        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.cpuMs = cpuMs(usage);
+        r.peakMb = double(usage.ru_maxrss) / 1024.0;
+        return r;
+    }
+
+private:
+    QByteArray m_program;
+    QList<QByteArray> m_args;
+    std::vector<char*> m_argv;
+    pid_t m_pid = -1;
+    int m_go = -1;
+    bool m_waited = false;
+};
 
 } // namespace Bench
