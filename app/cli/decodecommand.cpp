@@ -172,7 +172,7 @@ Reading::PageScan scanPicture(const QString& file, int pass) {
         throw AppError(
             QStringLiteral("Файл %1 не читается как изображение PNG или JPEG").arg(file));
     // Grey is all the reading needs, at a quarter of the memory of colour.
-    scan = scan.convertToFormat(QImage::Format_Grayscale8);
+    scan.convertTo(QImage::Format_Grayscale8);
     const int side = std::max(scan.width(), scan.height());
     Reading::PageReading how;
     how.findScale = side > kFindSide ? double(kFindSide) / side : 1.0;
