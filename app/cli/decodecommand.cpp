@@ -49,8 +49,12 @@ bool isPdf(const QString& file) {
 
 std::unique_ptr<Poppler::Document> openPdf(const QString& file) {
     // Poppler's own notes on a damaged file are English lines on stderr; the errors below and a
-    // page that cannot be drawn say what failed.
-    Poppler::setDebugErrorFunction([](const QString&, const QVariant&) {}, QVariant());
+    // page that cannot be drawn say what failed. (Set once, before any reader runs.)
+    static const bool quiet = [] {
+        Poppler::setDebugErrorFunction([](const QString&, const QVariant&) {}, QVariant());
+        return true;
+    }();
+    (void)quiet;
     std::unique_ptr<Poppler::Document> doc = Poppler::Document::load(file);
     if (!doc)
         throw AppError(
