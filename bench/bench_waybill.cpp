@@ -6,8 +6,8 @@
 // Prints figures only. Usage: bench_waybill [ITEMS] [ROUNDS]
 #include "benchargs.h"
 #include "docs/waybillprint.h"
-#include "forms/pdf417converter.h"
 #include "forms/renderer.h"
+#include "symbols/pdf417converter.h"
 #include "waybillfixture.h"
 
 #include <QElapsedTimer>

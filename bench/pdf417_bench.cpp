@@ -2,8 +2,8 @@
 // image at 300 dpi and into a PDF.
 // Prints figures only.
 #include "benchargs.h"
-#include "forms/pdf417converter.h"
-#include "forms/pdf417glyphs.h"
+#include "symbols/pdf417converter.h"
+#include "symbols/pdf417glyphs.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

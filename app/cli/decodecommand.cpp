@@ -4,7 +4,7 @@
 #include "core/apperror.h"
 #include "core/regional.h"
 #include "core/symbolreading.h"
-#include "core/symbolscan.h"
+#include "symbols/symbolscan.h"
 
 #include <QFileInfo>
 #include <QImage>

@@ -5,7 +5,7 @@
 #include "core/regional.h"
 #include "core/rounding.h"
 #include "docs/symbolcheck.h"
-#include "forms/code128.h"
+#include "symbols/code128.h"
 
 namespace Docs {
 

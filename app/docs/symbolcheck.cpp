@@ -2,8 +2,8 @@
 
 #include "core/apperror.h"
 #include "core/symbolreading.h"
-#include "core/symbolscan.h"
 #include "forms/renderer.h"
+#include "symbols/symbolscan.h"
 
 #include <algorithm>
 #include <atomic>

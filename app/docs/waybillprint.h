@@ -7,8 +7,8 @@
 #include "core/payload.h"
 #include "core/waybill.h"
 #include "docs/symbolcheck.h"
-#include "forms/pdf417converter.h"
 #include "forms/report.h"
+#include "symbols/pdf417converter.h"
 
 #include <QDate>
 #include <QString>

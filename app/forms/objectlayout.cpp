@@ -1,9 +1,9 @@
 #include "forms/objectlayout.h"
 
-#include "forms/code128.h"
 #include "forms/fonts.h"
-#include "forms/pdf417glyphs.h"
 #include "forms/textwrap.h"
+#include "symbols/code128.h"
+#include "symbols/pdf417glyphs.h"
 
 #include <cmath>
 

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "forms/formmodel.h"
-#include "forms/pdf417converter.h"
 #include "forms/prepared.h"
+#include "symbols/pdf417converter.h"
 
 #include <QList>
 #include <QStringList>
@@ -52,7 +52,8 @@ private:
 };
 
 // The room of symbol object `o` among the other objects of its band or page; `bottom` is the
-// lowest edge the object may reach, in the same coordinates as its y (see pdf417converter.h).
+// lowest edge the object may reach, in the same coordinates as its y (see
+// symbols/pdf417converter.h).
 Pdf417Room symbolRoomAmong(const FormObject& o, const std::vector<FormObject>& neighbours,
                            double bottom);
 

@@ -3,7 +3,7 @@
 #include "core/apperror.h"
 #include "core/filewrite.h"
 #include "forms/fonts.h"
-#include "forms/pdf417glyphs.h"
+#include "symbols/pdf417glyphs.h"
 
 #include <QFileInfo>
 #include <QPageLayout>

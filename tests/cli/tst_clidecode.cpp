@@ -2,9 +2,9 @@
 // several sheets and a label from PDF, a symbol too fine for the first look, a 600-dpi scan
 // larger than Qt's default image limit, and a PDF with a page that cannot be drawn.
 #include "core/payload.h"
-#include "forms/pdf417converter.h"
-#include "forms/pdf417glyphs.h"
 #include "runtarvik.h"
+#include "symbols/pdf417converter.h"
+#include "symbols/pdf417glyphs.h"
 
 #include <QFile>
 #include <QImage>

@@ -3,11 +3,11 @@
 #include "core/cp1251.h"
 #include "core/payload.h"
 #include "core/symbolreading.h"
-#include "core/symbolscan.h"
 #include "docs/waybillprint.h"
-#include "forms/pdf417converter.h"
-#include "forms/pdf417glyphs.h"
 #include "forms/renderer.h"
+#include "symbols/pdf417converter.h"
+#include "symbols/pdf417glyphs.h"
+#include "symbols/symbolscan.h"
 
 #include <QPainter>
 #include <QtTest>

@@ -2,9 +2,9 @@
 // PDF417 symbol on it found and read by the independent decoder, and the texts put together
 // again giving exactly the waybill's payload; the symbols beyond the table on appended pages.
 #include "core/symbolreading.h"
-#include "core/symbolscan.h"
 #include "docs/waybillprint.h"
 #include "forms/renderer.h"
+#include "symbols/symbolscan.h"
 
 #include <QtTest>
 

@@ -3,11 +3,11 @@
 #include "core/apperror.h"
 #include "core/cp1251.h"
 #include "forms/barcodesheet.h"
-#include "forms/pdf417converter.h"
-#include "forms/pdf417glyphs.h"
 #include "forms/renderer.h"
 #include "forms/report.h"
 #include "symbolread.h"
+#include "symbols/pdf417converter.h"
+#include "symbols/pdf417glyphs.h"
 
 #include <QImage>
 #include <QtTest>

@@ -2,9 +2,9 @@
 // draws a symbol that reads back.
 #include "core/cp1251.h"
 #include "forms/barcodesheet.h"
-#include "forms/pdf417converter.h"
 #include "forms/renderer.h"
 #include "symbolread.h"
+#include "symbols/pdf417converter.h"
 
 #include <QGuiApplication>
 #include <QtTest/QtTest>

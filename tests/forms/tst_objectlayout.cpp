@@ -1,9 +1,9 @@
 // One object laid out and drawn on its own, without bands or sheets: its place across the
 // sheet, its lines and height, where its text stands, its rules and frame, a Code 128 symbol,
 // and a PDF417 symbol in its room.
-#include "forms/code128.h"
 #include "forms/fonts.h"
 #include "forms/objectlayout.h"
+#include "symbols/code128.h"
 
 #include <QtTest>
 #include <cmath>

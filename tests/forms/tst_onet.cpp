@@ -1,10 +1,10 @@
 // The 1-T goods-and-transport waybill: its three form pages prepared, written to PDF and read
 // back with pdftotext.
 #include "forms/fonts.h"
-#include "forms/pdf417converter.h"
 #include "forms/renderer.h"
 #include "forms/report.h"
 #include "pdfwords.h"
+#include "symbols/pdf417converter.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

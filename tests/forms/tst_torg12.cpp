@@ -1,8 +1,8 @@
 // The TORG-12 waybill template: its texts and positions read back from the PDF, sheet breaks,
 // sheet and grand totals, number forms, tall rows and the closing sheet.
-#include "forms/pdf417converter.h"
 #include "forms/renderer.h"
 #include "forms/report.h"
+#include "symbols/pdf417converter.h"
 
 #include "pdfwords.h"
 #include <QProcess>

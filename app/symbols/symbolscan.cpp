@@ -1,4 +1,4 @@
-#include "core/symbolscan.h"
+#include "symbols/symbolscan.h"
 
 #include "core/cp1251.h"
 

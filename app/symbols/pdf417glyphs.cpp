@@ -1,4 +1,4 @@
-#include "forms/pdf417glyphs.h"
+#include "symbols/pdf417glyphs.h"
 
 #include <QPaintEngine>
 #include <QPainter>

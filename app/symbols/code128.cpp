@@ -1,4 +1,4 @@
-#include "forms/code128.h"
+#include "symbols/code128.h"
 
 namespace Code128 {
 

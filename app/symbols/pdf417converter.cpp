@@ -1,4 +1,4 @@
-#include "forms/pdf417converter.h"
+#include "symbols/pdf417converter.h"
 
 #include "core/apperror.h"
 #include "core/cp1251.h"
