@@ -33,11 +33,11 @@ int cmdPdf417(const QStringList& args) {
         if (!pdf && !out.endsWith(QLatin1String(".png"), Qt::CaseInsensitive))
             throw AppError(QStringLiteral("Файл %1: ожидается расширение .pdf или .png").arg(out));
         checkWritable(out);
-        Pdf417Converter converter;
+        Symbols::Pdf417Converter converter;
         Forms::Report report = Forms::Report::load(QStringLiteral("frBarCode"));
         // Each symbol is widened for Memo1's room and fitted into it
         // (symbols/pdf417converter.h), so however long the text, it stays on its sheet.
-        const Pdf417Room room = report.symbolRoom(QStringLiteral("Memo1"));
+        const Symbols::Pdf417Room room = report.symbolRoom(QStringLiteral("Memo1"));
         Forms::setBarcodeSheetBuild(report, int(texts.size()), [&](int i) {
             return converter.Convert(texts[i], ecc, columns, rows, room);
         });

@@ -18,12 +18,12 @@ namespace Forms {
 // An object laid out: what prints, where across, and how high.
 struct PlacedObject {
     const FormObject* object = nullptr;
-    int x = 0;                 // its left edge, after its placement against the limits
-    int h = 0;                 // its height, grown to hold its lines where it stretches
-    QStringList lines;         // text lines after wrapping
-    QList<bool> paragraphEnds; // per line: last line of its paragraph
-    QList<double> sizes;       // shrinking objects: each line's font size
-    Pdf417Layout symbol;       // PDF417 objects: the rows' layout in the object's room
+    int x = 0;                    // its left edge, after its placement against the limits
+    int h = 0;                    // its height, grown to hold its lines where it stretches
+    QStringList lines;            // text lines after wrapping
+    QList<bool> paragraphEnds;    // per line: last line of its paragraph
+    QList<double> sizes;          // shrinking objects: each line's font size
+    Symbols::Pdf417Layout symbol; // PDF417 objects: the rows' layout in the object's room
 };
 
 class ObjectLayout {
@@ -54,8 +54,8 @@ private:
 // The room of symbol object `o` among the other objects of its band or page; `bottom` is the
 // lowest edge the object may reach, in the same coordinates as its y (see
 // symbols/pdf417converter.h).
-Pdf417Room symbolRoomAmong(const FormObject& o, const std::vector<FormObject>& neighbours,
-                           double bottom);
+Symbols::Pdf417Room symbolRoomAmong(const FormObject& o, const std::vector<FormObject>& neighbours,
+                                    double bottom);
 
 // The largest size, in steps of 0.1 pt up to the font's own, at which `line` is no wider than
 // `room`.

@@ -149,7 +149,7 @@ bool isNumeric(const QVariant& v) {
 
 } // namespace
 
-Pdf417Room Report::symbolRoom(const QString& objectName) {
+Symbols::Pdf417Room Report::symbolRoom(const QString& objectName) {
     for (const FormPage& p : m_design.pages) {
         const Margins m = pageMargins(p, m_printerMargins);
         const double height = p.sizeUnits().height();

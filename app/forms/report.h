@@ -100,7 +100,7 @@ public:
     // The room of the PDF417 object of that name (case-insensitive), by the layout rule of
     // symbols/pdf417converter.h: what the preparation fits that object's symbol into, and what
     // the converter widens a symbol for. Throws AppError when the design has no such object.
-    Pdf417Room symbolRoom(const QString& objectName);
+    Symbols::Pdf417Room symbolRoom(const QString& objectName);
 
     // Margins used for pages whose margins are the printer's: 18 units each side unless a
     // printer's own non-printable margins are given.

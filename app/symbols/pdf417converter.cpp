@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace Symbols {
+
 namespace {
 
 constexpr int kQuietZone = 2; // light modules on each side of every row
@@ -212,3 +214,5 @@ QString ConvertChunk(const QStringList& chunks, int i, const Pdf417Settings& set
                      const Pdf417Room& room) {
     return ConvertChunk(programConverter(), chunks, i, settings, room);
 }
+
+} // namespace Symbols

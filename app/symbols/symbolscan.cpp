@@ -13,7 +13,7 @@
 #endif
 #include <ZXing/ReadBarcode.h>
 
-namespace Reading {
+namespace Symbols {
 
 namespace {
 
@@ -283,4 +283,4 @@ PageScan scanPage(const PageDrawing& draw, const PageReading& how) {
     return page;
 }
 
-} // namespace Reading
+} // namespace Symbols

@@ -116,14 +116,14 @@ private slots:
             writer.setResolution(1200);
             QPainter painter(&writer);
             painter.scale(1200 / 91.6256, 1200 / 91.6256);
-            Pdf417Converter converter;
+            Symbols::Pdf417Converter converter;
             for (int i = 0; i < 2; ++i) {
                 const double module = i == 0 ? 1.0 : 0.6;
-                const QStringList lines =
-                    Pdf417Glyphs::splitLines(converter.Convert(t.BarcodeChunks[i], -1, 8, 0));
-                Pdf417Glyphs::paint(painter,
-                                    QRectF(20, 20 + 300 * i, 216, lines.size() * 4 * module), lines,
-                                    4 * module, module);
+                const QStringList lines = Symbols::Pdf417Glyphs::splitLines(
+                    converter.Convert(t.BarcodeChunks[i], -1, 8, 0));
+                Symbols::Pdf417Glyphs::paint(
+                    painter, QRectF(20, 20 + 300 * i, 216, lines.size() * 4 * module), lines,
+                    4 * module, module);
             }
         }
         const TarvikRun r = runTarvik({"decode", pdf});

@@ -98,8 +98,8 @@ void TestTableWaybills::symbolsReadBack() {
     for (int s = 0; s < int(sheets.size()); ++s) {
         const Forms::Sheet& sheet = sheets[std::size_t(s)];
         int symbols = 0;
-        for (const Reading::FoundSymbol& f : Reading::scanImage(Forms::renderSheet(sheet, 300)))
-            if (f.kind == Reading::FoundSymbol::Kind::Pdf417) {
+        for (const Symbols::FoundSymbol& f : Symbols::scanImage(Forms::renderSheet(sheet, 300)))
+            if (f.kind == Symbols::FoundSymbol::Kind::Pdf417) {
                 read << f.text;
                 ++symbols;
             }

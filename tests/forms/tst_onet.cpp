@@ -59,7 +59,7 @@ void setHeader(Variables& v) {
 struct Waybill {
     Report report = Report::load("fr1T");
     UserDataset rows;
-    Pdf417Converter converter;
+    Symbols::Pdf417Converter converter;
     QStringList codes; // the `code` each sheet started with
 
     explicit Waybill(int count) {

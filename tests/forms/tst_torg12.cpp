@@ -170,7 +170,7 @@ struct Waybill {
 
 // Symbol texts of about `length` characters as the converter draws them.
 QStringList symbolCodes(int count, int length = 40) {
-    Pdf417Converter converter;
+    Symbols::Pdf417Converter converter;
     QStringList out;
     for (int i = 0; i < count; ++i) {
         QString text = QStringLiteral("<N%1%2>0123-45#Н-17#15.03.2024#ГБУЗ Городская больница")

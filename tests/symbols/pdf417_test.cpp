@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using namespace Symbols;
+
 namespace {
 
 constexpr double kUnitsPerInch = 91.6256; // form units
