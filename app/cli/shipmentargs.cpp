@@ -77,8 +77,10 @@ void storeSerials(TContData& d, int row, const QString& text) {
 }
 
 void checkDocumentNumber(const QString& number) {
-    if (number.size() > 10)
-        throw AppError(QStringLiteral("Номер документа длиннее 10 символов: %1").arg(number));
+    if (number.size() > DocumentNumber::kMaxLength)
+        throw AppError(QStringLiteral("Номер документа длиннее %1 символов: %2")
+                           .arg(DocumentNumber::kMaxLength)
+                           .arg(number));
     if (number.contains(kFieldEnd))
         throw AppError(
             fieldEndRefused(QStringLiteral("в номере документа «") + number + QStringLiteral("»")));

@@ -59,7 +59,7 @@ TDoc::TDoc(TdmMain& dm, QWidget* parent)
     Edit1->setGeometry(80, 6, 121, 21);
     // At most 10 characters, no Cyrillic letter, whichever way the text comes in.
     Edit1->setValidator(new KeyFilterValidator(
-        Edit1, [this](QChar ch) { return Edit1KeyPress(ch); }, 10));
+        Edit1, [this](QChar ch) { return Edit1KeyPress(ch); }, DocumentNumber::kMaxLength));
     label(QStringLiteral("Дата документа"), top, 224, 8);
     DateTimePicker1 = new QDateEdit(QDate::currentDate(), top);
     DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
