@@ -204,9 +204,7 @@ void TDoc::DrawGrid1DblClick() {
     m_serialDialog->exec();
 }
 
-void TDoc::Button2Click() {
-    if (ContDataList.isEmpty() || !m_dm.hasSelectedContract())
-        return;
+Docs::WaybillInput TDoc::waybillInput() const {
     Docs::WaybillInput in;
     const Catalogue::ContractRow contract = Catalogue::currentContract(m_dm.qMain);
     in.docno = contract.docno;
@@ -214,10 +212,17 @@ void TDoc::Button2Click() {
     in.rem = contract.rem;
     in.number = Edit1->text();
     in.date = DateTimePicker1->date();
+    in.values = m_values;
+    return in;
+}
+
+void TDoc::Button2Click() {
+    if (ContDataList.isEmpty() || !m_dm.hasSelectedContract())
+        return;
+    Docs::WaybillInput in = waybillInput();
     // A type typed into the box instead of chosen is no item: nothing prints.
     in.type = cbNaklChoose->findText(cbNaklChoose->currentText(), Qt::MatchExactly);
     in.inWords = CheckBox1->isChecked();
-    in.values = m_values;
 
     const Forms::Report* report = nullptr;
     {
@@ -244,15 +249,8 @@ void TDoc::Button3Click() {
     if (ContDataList.isEmpty() || !m_dm.hasSelectedContract())
         return;
     // The same shipment as "Печать" prints, with the TORG-12's figures.
-    Docs::WaybillInput in;
-    const Catalogue::ContractRow contract = Catalogue::currentContract(m_dm.qMain);
-    in.docno = contract.docno;
-    in.contractDate = contract.data;
-    in.rem = contract.rem;
-    in.number = Edit1->text();
-    in.date = DateTimePicker1->date();
+    Docs::WaybillInput in = waybillInput();
     in.type = Docs::Torg12;
-    in.values = m_values;
     TdlgUpd::writeFor(m_dm, in, ContDataList, selectedRecipient(), this);
 }
 
