@@ -242,7 +242,7 @@ void TDoc::Button2Click() {
     if (!report)
         return;
     // What the print prepared and read back is what the preview shows, saves and prints.
-    Forms::showPrepared(report->prepared(), this, Docs::checkedNote(m_printer.symbolsChecked()));
+    Gui::showPrepared(report->prepared(), this, Docs::checkedNote(m_printer.symbolsChecked()));
 }
 
 void TDoc::Button3Click() {

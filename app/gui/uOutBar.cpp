@@ -106,5 +106,5 @@ void TOutBar::printLabel(Docs::LabelKind kind, const Forms::Report& design) {
         QMessageBox::warning(this, ErrorBox::applicationTitle(),
                              label.warnings.join(QLatin1Char('\n')));
     // The label as prepared and read back: the preview prepares nothing again.
-    Forms::showPrepared(label.report.prepared(), this, Docs::checkedNote(label.checked));
+    Gui::showPrepared(label.report.prepared(), this, Docs::checkedNote(label.checked));
 }

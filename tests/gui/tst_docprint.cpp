@@ -55,7 +55,7 @@ Shown print(TDoc* doc) {
     Shown s;
     ModalAnswerer answer([&](QWidget* w) {
         ++s.dialogs;
-        if (auto* p = qobject_cast<Forms::PreviewDialog*>(w)) {
+        if (auto* p = qobject_cast<Gui::PreviewDialog*>(w)) {
             s.preview = p->statusText();
             p->reject();
         } else if (auto* box = qobject_cast<QMessageBox*>(w)) {
@@ -132,7 +132,7 @@ private slots:
             for (QWidget* top : QApplication::topLevelWidgets())
                 if (qobject_cast<QProgressDialog*>(top) && top->isVisible())
                     progress << top->windowTitle();
-            auto* preview = qobject_cast<Forms::PreviewDialog*>(w);
+            auto* preview = qobject_cast<Gui::PreviewDialog*>(w);
             if (!preview)
                 return;
             shownSheets = preview->report().sheets.size();
@@ -149,7 +149,7 @@ private slots:
         });
         rescue.start(8000);
         m_doc->Button2->click();
-        QCOMPARE(modal, QStringLiteral("Forms::PreviewDialog"));
+        QCOMPARE(modal, QStringLiteral("Gui::PreviewDialog"));
         QCOMPARE(progress, QStringList());
         QVERIFY(closed);
         const int index = m_doc->cbNaklChoose->findText(type);

@@ -4,6 +4,7 @@
 #include "core/dbconnection.h"
 #include "gui/entrygrid.h"
 #include "gui/preview.h"
+#include "gui/printing.h"
 #include "gui/tarvikapp.h"
 #include "gui/uMain.h"
 #include "gui/uOutBar.h"
@@ -80,14 +81,14 @@ void TestOutBar::typeAndPrint() {
                 ->click();
             return;
         }
-        if (auto* preview = qobject_cast<Forms::PreviewDialog*>(modal)) {
+        if (auto* preview = qobject_cast<Gui::PreviewDialog*>(modal)) {
             log << QStringLiteral("preview %1, %2 sheet(s)")
                        .arg(preview->windowTitle())
                        .arg(preview->report().sheets.size());
             QPrinter printer(QPrinter::HighResolution);
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(printed);
-            preview->printOn(printer);
+            Gui::printReport(preview->report(), printer);
             preview->reject();
             return;
         }
