@@ -1,12 +1,11 @@
 // The data module: the connection, its transactions and queries, the register's model,
-// the contract file dialog and the toolbar images.
+// the contract file dialog and the toolbar images (icons.h).
 #pragma once
 
 #include "core/dbconnection.h"
 
 #include <QAbstractTableModel>
 #include <QIcon>
-#include <QImage>
 #include <QList>
 #include <QObject>
 
@@ -67,12 +66,3 @@ public:
     // The selected contract's number (the register's current row).
     int selectedContract() const;
 };
-
-// The toolbar images (our own drawings), 14 entries of 32 x 32; unused indices are empty.
-QList<QIcon> makeImageList();
-
-// The application's icon, drawn as the toolbar images are: the clipboard with a waybill and its
-// symbol, size x size pixels on a transparent ground.
-QImage drawApplicationIcon(int size);
-// The icon at the sizes of the hicolor theme, for the windows.
-QIcon applicationIcon();
