@@ -5,12 +5,12 @@
 
 #include <QFileDialog>
 
-// ---------------------------------------------------------------- TRegisterSource
+// ---------------------------------------------------------------- RegisterSource
 
-TRegisterSource::TRegisterSource(FbQuery& query, QObject* parent)
+RegisterSource::RegisterSource(FbQuery& query, QObject* parent)
     : QAbstractTableModel(parent), m_query(query) {}
 
-const QList<TRegisterSource::Column>& TRegisterSource::columns() {
+const QList<RegisterSource::Column>& RegisterSource::columns() {
     static const QList<Column> cols = {
         {"docno", QStringLiteral("№ контракта"), 122},
         {"target", QStringLiteral("№ протокола"), 100},
@@ -22,7 +22,7 @@ const QList<TRegisterSource::Column>& TRegisterSource::columns() {
     return cols;
 }
 
-void TRegisterSource::reload() {
+void RegisterSource::reload() {
     beginResetModel();
     m_fieldIndex.clear();
     if (m_query.isOpen()) {
@@ -32,17 +32,17 @@ void TRegisterSource::reload() {
     endResetModel();
 }
 
-int TRegisterSource::rowCount(const QModelIndex& parent) const {
+int RegisterSource::rowCount(const QModelIndex& parent) const {
     if (parent.isValid() || !m_query.isOpen())
         return 0;
     return m_query.recordCount();
 }
 
-int TRegisterSource::columnCount(const QModelIndex& parent) const {
+int RegisterSource::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(columns().size());
 }
 
-QVariant TRegisterSource::data(const QModelIndex& index, int role) const {
+QVariant RegisterSource::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole || !index.isValid() || index.column() >= m_fieldIndex.size())
         return QVariant();
     const QVariant v = m_query.value(index.row(), m_fieldIndex[index.column()]);
@@ -53,16 +53,16 @@ QVariant TRegisterSource::data(const QModelIndex& index, int role) const {
     return v.toString();
 }
 
-QVariant TRegisterSource::headerData(int section, Qt::Orientation orientation, int role) const {
+QVariant RegisterSource::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
         section < columns().size())
         return columns()[section].title;
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
-// ---------------------------------------------------------------- TOpenDialog
+// ---------------------------------------------------------------- OpenDialog
 
-QString TOpenDialog::qtFilter() const {
+QString OpenDialog::qtFilter() const {
     // "description|pattern|description|pattern" -> "description;;description"
     const QStringList parts = Filter.split(QLatin1Char('|'));
     QStringList entries;
@@ -75,7 +75,7 @@ QString TOpenDialog::qtFilter() const {
     return entries.join(QStringLiteral(";;"));
 }
 
-bool TOpenDialog::Execute(QWidget* parent) {
+bool OpenDialog::Execute(QWidget* parent) {
     const QString name = QFileDialog::getOpenFileName(parent, QString(), FileName, qtFilter());
     if (name.isEmpty())
         return false;
@@ -86,7 +86,7 @@ bool TOpenDialog::Execute(QWidget* parent) {
 // ---------------------------------------------------------------- TdmMain
 
 TdmMain::TdmMain(QObject* owner) : QObject(owner) {
-    sMain = new TRegisterSource(qMain, this);
+    sMain = new RegisterSource(qMain, this);
     ImageList1 = makeImageList();
 }
 

@@ -12,10 +12,10 @@
 class QWidget;
 
 // The register grid's data source: the rows of qMain in the register's columns.
-class TRegisterSource : public QAbstractTableModel {
+class RegisterSource : public QAbstractTableModel {
     Q_OBJECT
 public:
-    explicit TRegisterSource(FbQuery& query, QObject* parent = nullptr);
+    explicit RegisterSource(FbQuery& query, QObject* parent = nullptr);
 
     struct Column {
         const char* field;
@@ -39,7 +39,7 @@ private:
 };
 
 // The file-open dialog for contract files.
-class TOpenDialog {
+class OpenDialog {
 public:
     QString Filter = QStringLiteral("Файлы контракта (*.dat)|*.dat");
     QString FileName;
@@ -57,8 +57,8 @@ public:
     explicit TdmMain(QObject* owner);
     ~TdmMain() override;
 
-    TRegisterSource* sMain = nullptr;
-    TOpenDialog OpenDialog1;
+    RegisterSource* sMain = nullptr;
+    OpenDialog OpenDialog1;
     QList<QIcon> ImageList1;
 
     // True when the register is open and has rows: a contract is selected.

@@ -40,8 +40,8 @@ QLabel* label(const QString& text, QWidget* parent, int left, int top) {
 } // namespace
 
 TDoc::TDoc(TdmMain& dm, QWidget* parent)
-    : TRecipientWindow(QStringLiteral("Doc"), QStringLiteral("Накладные"), dm, Waybill::columns(),
-                       parent) {
+    : RecipientWindow(QStringLiteral("Doc"), QStringLiteral("Накладные"), dm, Waybill::columns(),
+                      parent) {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     resize(1024, 541);
@@ -127,7 +127,7 @@ TDoc::TDoc(TdmMain& dm, QWidget* parent)
 
     connect(DrawGrid1, &QAbstractItemView::doubleClicked, this,
             [this] { ErrorBox::guard([this] { DrawGrid1DblClick(); }, this); });
-    connect(DrawGrid1, &TEntryGrid::enterPressed, this, [this](const QModelIndex& index) {
+    connect(DrawGrid1, &EntryGrid::enterPressed, this, [this](const QModelIndex& index) {
         if (index.column() == Waybill::ColSerials)
             ErrorBox::guard([this] { DrawGrid1DblClick(); }, this);
     });
@@ -139,7 +139,7 @@ TDoc::TDoc(TdmMain& dm, QWidget* parent)
 }
 
 void TDoc::showEvent(QShowEvent* event) {
-    TRecipientWindow::showEvent(event);
+    RecipientWindow::showEvent(event);
     if (!event->spontaneous())
         ErrorBox::guard([this] { FormShow(); }, this);
 }
@@ -150,7 +150,7 @@ void TDoc::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    TRecipientWindow::keyPressEvent(event);
+    RecipientWindow::keyPressEvent(event);
 }
 
 QChar TDoc::Edit1KeyPress(QChar key) {
@@ -184,7 +184,7 @@ void TDoc::LoadItems() {
 void TDoc::DrawGrid1DrawCell(QPainter& canvas, int ACol, int ARow, const QRect& rect,
                              const QPalette& palette, bool selected) {
     if (ACol != Waybill::ColSerials) {
-        TRecipientWindow::DrawGrid1DrawCell(canvas, ACol, ARow, rect, palette, selected);
+        RecipientWindow::DrawGrid1DrawCell(canvas, ACol, ARow, rect, palette, selected);
         return;
     }
     // The column's width, grid line included, as the user sizes it.
@@ -195,7 +195,7 @@ void TDoc::DrawGrid1DrawCell(QPainter& canvas, int ACol, int ARow, const QRect& 
 
 void TDoc::DrawGrid1DblClick() {
     const QModelIndex current = DrawGrid1->currentIndex();
-    const int ARow = TItemModel::gridRow(current);
+    const int ARow = ItemModel::gridRow(current);
     if (!current.isValid() || current.column() != Waybill::ColSerials ||
         !m_items->hasRecord(ARow) || !m_serialDialog)
         return;
@@ -251,7 +251,7 @@ void TDoc::Button3Click() {
     // The same shipment as "Печать" prints, with the TORG-12's figures.
     Docs::WaybillInput in = waybillInput();
     in.type = Docs::Torg12;
-    TdlgUpd::writeFor(m_dm, in, ContDataList, selectedRecipient(), this);
+    UpdDialog::writeFor(m_dm, in, ContDataList, selectedRecipient(), this);
 }
 
 void TDoc::Button1Click() {

@@ -15,7 +15,7 @@ class QLineEdit;
 class QPushButton;
 class TfrmSerialNum;
 
-class TDoc : public TRecipientWindow {
+class TDoc : public RecipientWindow {
     Q_OBJECT
 public:
     explicit TDoc(TdmMain& dm, QWidget* parent = nullptr);

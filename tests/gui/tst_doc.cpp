@@ -122,7 +122,7 @@ QString shown(TDoc* doc, int row, int column) {
 
 // True when any pixel of the cell has the folder's fill colour.
 bool cellHasIcon(TDoc* doc, int row, int column) {
-    TEntryGrid* g = doc->DrawGrid1;
+    EntryGrid* g = doc->DrawGrid1;
     const QRect r = g->visualRect(g->model()->index(row, column));
     const QImage img = g->viewport()->grab(r).toImage();
     for (int y = 0; y < img.height(); ++y)
@@ -171,7 +171,7 @@ private slots:
 void TestDoc::typingKeyByKey() {
     TDoc* doc = openDoc();
     QVERIFY(QTest::qWaitForWindowActive(doc));
-    TEntryGrid* g = doc->DrawGrid1;
+    EntryGrid* g = doc->DrawGrid1;
     const TContData& r0 = ContDataList[0];
     QCOMPARE(ContDataList.size(), 2);
     QCOMPARE(r0.quant, 10.0);
@@ -465,7 +465,7 @@ void TestDoc::contractWithoutLines() {
 void TestDoc::decimalPointAndPaste() {
     TDoc* doc = openDoc();
     QVERIFY(QTest::qWaitForWindowActive(doc));
-    TEntryGrid* g = doc->DrawGrid1;
+    EntryGrid* g = doc->DrawGrid1;
     const TContData& r0 = ContDataList[0];
     for (QChar ch : QStringLiteral("1.5"))
         type(ch);
@@ -507,7 +507,7 @@ void TestDoc::tooltipsOnCutCells() {
                        "индивидуальной упаковке, ГОСТ 1172-93, для перевязок и наложения повязок");
     ContDataList[0].elemS = name;
     ContDataList[0].gost = QStringLiteral("ГОСТ Р ИСО 10993-1-2009 и ГОСТ 1172-93");
-    TEntryGrid* g = doc->DrawGrid1;
+    EntryGrid* g = doc->DrawGrid1;
     g->viewport()->update();
     const auto tipAt = [g](int row, int column) {
         QToolTip::hideText();

@@ -89,13 +89,13 @@ class TestDocUpd : public QObject {
     QTemporaryDir m_out;
 
     // Presses the button; `onDialog` acts on the dialog and must close it.
-    Pressed press(const std::function<void(TdlgUpd*)>& onDialog) {
+    Pressed press(const std::function<void(UpdDialog*)>& onDialog) {
         Pressed p;
         ModalAnswerer answer([&](QWidget* w) {
             if (auto* box = qobject_cast<QMessageBox*>(w)) {
                 p.boxes << box->text() + QLatin1Char('\n') + box->informativeText();
                 box->accept();
-            } else if (auto* d = qobject_cast<TdlgUpd*>(w)) {
+            } else if (auto* d = qobject_cast<UpdDialog*>(w)) {
                 ++p.dialogs;
                 onDialog(d);
             } else if (auto* other = qobject_cast<QDialog*>(w); other && other != m_doc) {
@@ -143,7 +143,7 @@ private slots:
     // The first time: empty fields, СЧФДОП at 20 %; the file written and the dialog closed; the
     // second time the fields hold what was typed.
     void writesTheFileOfTheEnteredShipment() {
-        const Pressed first = press([&](TdlgUpd* d) {
+        const Pressed first = press([&](UpdDialog* d) {
             QVERIFY(d->leEdoSender->text().isEmpty());
             QVERIFY(d->leSignerName->text().isEmpty());
             QCOMPARE(d->cbFunction->currentIndex(), 0); // СЧФДОП
@@ -162,7 +162,7 @@ private slots:
         QVERIFY2(first.boxes[0].startsWith(QStringLiteral("УПД записан в файл\n") +
                                            QDir::toNativeSeparators(path)),
                  qPrintable(first.boxes[0]));
-        QVERIFY(!forms().Doc->findChild<TdlgUpd*>()); // closed and gone
+        QVERIFY(!forms().Doc->findChild<UpdDialog*>()); // closed and gone
 
         QCOMPARE(xmllintSchemaErrors(updSchemaFile(), path), QString());
         const XmlRead x(readFile(path));
@@ -177,7 +177,7 @@ private slots:
                  QStringLiteral("75.00"));
         QCOMPARE(x.value(QStringLiteral("string(//ОснПер/@РеквНомерДок)")), QStringLiteral("К-1"));
 
-        const Pressed second = press([&](TdlgUpd* d) {
+        const Pressed second = press([&](UpdDialog* d) {
             QCOMPARE(d->leEdoSender->text(), QStringLiteral("2BM-3702104455"));
             QCOMPARE(d->leEdoRecipient->text(), QStringLiteral("2AL-6901002233"));
             QCOMPARE(d->leSignerPosition->text(), QStringLiteral("Директор"));
@@ -194,7 +194,7 @@ private slots:
     // nothing is written or stored; completed, the same dialog writes the file.
     void refusalKeepsTheDialogOpen() {
         QStringList errors;
-        const Pressed p = press([&](TdlgUpd* d) {
+        const Pressed p = press([&](UpdDialog* d) {
             d->leEdoSender->setText(QStringLiteral("2BM-3702104455"));
             d->leEdoRecipient->setText(QStringLiteral("2AL-6901002233"));
             d->leSignerPosition->setText(QStringLiteral("Директор"));
@@ -221,7 +221,7 @@ private slots:
     void nothingShipped() {
         for (TContData& d : ContDataList)
             Waybill::setFactQuant(d, QStringLiteral("0"));
-        const Pressed p = press([&](TdlgUpd* d) {
+        const Pressed p = press([&](UpdDialog* d) {
             d->leEdoSender->setText(QStringLiteral("2BM-3702104455"));
             d->leEdoRecipient->setText(QStringLiteral("2AL-6901002233"));
             d->leSignerPosition->setText(QStringLiteral("Директор"));
