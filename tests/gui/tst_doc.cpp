@@ -41,17 +41,11 @@ TContData line(int elem, int recip, const QString& recipS, double quant, double 
 
 // A contract with two recipients: "А" gets goods 1 (10 at 12.5) and 2 (5 at 10), "Б" goods 3.
 void seed(const QString& path) {
-    DbConnection c(path);
-    c.dbTarvik.open();
-    c.beginWrite();
     TContTitle title;
     title.docno = QStringLiteral("К-1");
-    Catalogue::insertContract(c.qTarvik, title, QStringLiteral("/k.dat"));
-    Catalogue::ContractLineInsert insert(c.qTarvik, *Catalogue::lastContractNumber(c.qTarvik));
-    insert.insert(line(1, 7, QStringLiteral("А"), 10, 125));
-    insert.insert(line(2, 7, QStringLiteral("А"), 5, 50));
-    insert.insert(line(3, 8, QStringLiteral("Б"), 1, 1));
-    c.trTarvik.commit();
+    seedContract(path, title,
+                 {line(1, 7, QStringLiteral("А"), 10, 125), line(2, 7, QStringLiteral("А"), 5, 50),
+                  line(3, 8, QStringLiteral("Б"), 1, 1)});
 }
 
 // A key pressed and released on the focused widget, as a keyboard sends it.
@@ -434,13 +428,9 @@ void TestDoc::contractWithoutLines() {
     destroyForms();
     m_db = std::make_unique<TestDb>();
     {
-        DbConnection c(m_db->path());
-        c.dbTarvik.open();
-        c.beginWrite();
         TContTitle title;
         title.docno = QStringLiteral("К-пусто");
-        Catalogue::insertContract(c.qTarvik, title, QStringLiteral("/k.dat"));
-        c.trTarvik.commit();
+        seedContract(m_db->path(), title, {});
     }
     createForms(m_db->path());
     for (QToolButton* button : {forms().Main->ToolButton2, forms().Main->ToolButton5}) {

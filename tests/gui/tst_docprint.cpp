@@ -20,28 +20,12 @@
 
 namespace {
 
+// Recipient 7 "А" with three goods of 10 pieces at 12.50.
 void seed(const QString& path) {
-    DbConnection c(path);
-    c.dbTarvik.open();
-    c.beginWrite();
     TContTitle title;
     title.docno = QStringLiteral("К-1");
     title.rem = QStringLiteral("Поставка");
-    Catalogue::insertContract(c.qTarvik, title, QStringLiteral("/k.dat"));
-    Catalogue::ContractLineInsert insert(c.qTarvik, *Catalogue::lastContractNumber(c.qTarvik));
-    for (int elem = 1; elem <= 3; ++elem) {
-        TContData d;
-        d.elem = elem;
-        d.recip = 7;
-        d.recipS = QStringLiteral("А");
-        d.elemS = QStringLiteral("Товар %1").arg(elem);
-        d.elemC = QStringLiteral("33%1").arg(elem);
-        d.unit = QStringLiteral("шт");
-        d.quant = 10;
-        d.summa = 125;
-        insert.insert(d);
-    }
-    c.trTarvik.commit();
+    seedContract(path, title, threeGoods(7, QStringLiteral("А")));
 }
 
 // What one press of "Печать" showed: the preview's status line, or an error box's text.

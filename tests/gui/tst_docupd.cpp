@@ -24,49 +24,22 @@
 
 namespace {
 
-TRefItem organisation(int id, const QString& name, const QString& inn) {
-    TRefItem o;
-    o.id = id;
-    o.full_naim = name;
-    o.inn = inn;
-    o.ind = QStringLiteral("170100");
-    o.adress = QStringLiteral("г. Лесногорск, пл. Советская, д. 1");
-    return o;
-}
+const QString kAddress = QStringLiteral("г. Лесногорск, пл. Советская, д. 1");
 
 // Supplier 1501, payer 1502, recipient 7 with three goods of 10 pieces at 12.50.
 void seed(const QString& path) {
-    DbConnection c(path);
-    c.dbTarvik.open();
-    c.beginWrite();
-    for (const TRefItem& o :
-         {organisation(1501, QStringLiteral("ООО \"Медтекстиль\""), QStringLiteral("3702104455")),
-          organisation(1502, QStringLiteral("Департамент здравоохранения"),
-                       QStringLiteral("6901002233/690101001")),
-          organisation(7, QStringLiteral("ГБУЗ ДОБ"), QStringLiteral("6905003311"))}) {
-        Catalogue::setOrganisationWrite(c.qTarvik, o, false);
-        c.qTarvik.execSql();
-    }
     TContTitle title;
     title.docno = QStringLiteral("К-1");
     title.data = QDate(2026, 1, 12);
     title.agent = 1501;
     title.payer = 1502;
-    Catalogue::insertContract(c.qTarvik, title, QStringLiteral("/k.dat"));
-    Catalogue::ContractLineInsert insert(c.qTarvik, *Catalogue::lastContractNumber(c.qTarvik));
-    for (int elem = 1; elem <= 3; ++elem) {
-        TContData d;
-        d.elem = elem;
-        d.recip = 7;
-        d.recipS = QStringLiteral("ГБУЗ ДОБ");
-        d.elemS = QStringLiteral("Товар %1").arg(elem);
-        d.elemC = QStringLiteral("33%1").arg(elem);
-        d.unit = QStringLiteral("шт");
-        d.quant = 10;
-        d.summa = 125;
-        insert.insert(d);
-    }
-    c.trTarvik.commit();
+    seedContract(
+        path, title, threeGoods(7, QStringLiteral("ГБУЗ ДОБ")),
+        {organisation(1501, QStringLiteral("ООО \"Медтекстиль\""), QStringLiteral("3702104455"),
+                      kAddress),
+         organisation(1502, QStringLiteral("Департамент здравоохранения"),
+                      QStringLiteral("6901002233/690101001"), kAddress),
+         organisation(7, QStringLiteral("ГБУЗ ДОБ"), QStringLiteral("6905003311"), kAddress)});
 }
 
 QByteArray readFile(const QString& path) {

@@ -1,6 +1,6 @@
 // The "Загрузить" button: the open dialog, the read, the import with its progress dialog and
 // the register refresh, in a real main window under the offscreen platform.
-#include "../core/contractfixture.h"
+#include "contractfixture.h"
 #include "core/apperror.h"
 #include "core/dbcreate.h"
 #include "gui/uDmMain.h"

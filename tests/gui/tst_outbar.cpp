@@ -57,11 +57,12 @@ void TestOutBar::typeAndPrint() {
         DbConnection c(db.path());
         c.dbTarvik.open();
         using labelfixture::line;
-        labelfixture::seedContract(c, QStringLiteral("0163200000326004117-0041"),
-                                   QStringLiteral("ПР-0041/26"),
-                                   {line(7, 1, QStringLiteral("9393110"), 10, 125),
-                                    line(7, 2, QStringLiteral("9393120"), 4, 10),
-                                    line(8, 1, QStringLiteral("9393110"), 6, 75)});
+        seedContract(c,
+                     labelfixture::title(QStringLiteral("0163200000326004117-0041"),
+                                         QStringLiteral("ПР-0041/26")),
+                     {line(7, 1, QStringLiteral("9393110"), 10, 125),
+                      line(7, 2, QStringLiteral("9393120"), 4, 10),
+                      line(8, 1, QStringLiteral("9393110"), 6, 75)});
     }
     createForms(db.path());
     TMain* main = forms().Main;
