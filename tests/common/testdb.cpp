@@ -87,6 +87,16 @@ TContDataList threeGoods(int recip, const QString& recipS) {
     return lines;
 }
 
+QStringList nsiRows(const QString& database) {
+    QStringList out;
+    for (const QVariantList& row :
+         TestSql(database).rows(QStringLiteral("SELECT dt_key, value1, value2 FROM NSI ORDER BY "
+                                               "dt_key")))
+        out << QStringLiteral("%1=%2|%3")
+                   .arg(row.value(0).toString(), row.value(1).toString(), row.value(2).toString());
+    return out;
+}
+
 int seedContract(DbConnection& c, const TContTitle& title, const TContDataList& lines,
                  const QList<TRefItem>& organisations) {
     c.beginWrite();

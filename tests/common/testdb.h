@@ -49,6 +49,9 @@ private:
 // One value of a checking query, on a connection of its own that is closed again.
 QVariant sqlValue(const QString& database, const QString& sql);
 
+// Every row of the settings table as "key=value1|value2", by key.
+QStringList nsiRows(const QString& database);
+
 // An organisation of the directory with the requisites a document prints (index 170100).
 TRefItem organisation(int id, const QString& name, const QString& inn, const QString& address);
 

@@ -34,21 +34,6 @@ int seedWithPayer(DbConnection& c, int payer) {
          organisation(2103, QStringLiteral("ГБУЗ ДОБ"), QStringLiteral("6905003311"), address)});
 }
 
-// Every NSI row: key, value1, value2.
-QStringList nsiRows(DbConnection& c) {
-    c.qTarvik.setSql(
-        QStringList{QStringLiteral("SELECT dt_key, value1, value2 FROM NSI ORDER BY dt_key")});
-    c.qTarvik.open();
-    QStringList out;
-    for (; !c.qTarvik.eof(); c.qTarvik.next())
-        out << QStringLiteral("%1=%2|%3")
-                   .arg(c.qTarvik.fieldByName(QStringLiteral("dt_key")).asString(),
-                        c.qTarvik.fieldByName(QStringLiteral("value1")).asString(),
-                        c.qTarvik.fieldByName(QStringLiteral("value2")).asString());
-    c.qTarvik.close();
-    return out;
-}
-
 } // namespace
 
 class TestUpdValues : public QObject {
@@ -88,7 +73,7 @@ void TestUpdValues::storedOncePerPayer() {
     TestDb t;
     DbConnection c(t.path());
     c.dbTarvik.open();
-    const QStringList settings = nsiRows(c);
+    const QStringList settings = nsiRows(t.path());
     QCOMPARE(settings.size(), 4);
 
     const UpdValues::Stored empty = UpdValues::load(c.qTarvik, 1502);
@@ -118,7 +103,7 @@ void TestUpdValues::storedOncePerPayer() {
              << QStringLiteral("upd_edo_1502=2AL-6901002233|")
              << QStringLiteral("upd_signer=Директор|Петров Иван");
     expected.sort();
-    QCOMPARE(nsiRows(c), expected);
+    QCOMPARE(nsiRows(t.path()), expected);
 
     // A payer's id of the longest key still fits the key column.
     UpdValues::save(c, INT_MIN, v);
@@ -135,7 +120,7 @@ void TestUpdValues::theFourSettingsAreNotWrittenHere() {
     TestDb t;
     DbConnection c(t.path());
     c.dbTarvik.open();
-    const QStringList before = nsiRows(c);
+    const QStringList before = nsiRows(t.path());
     for (const char* key : {"nds", "otp_gr_raz", "otp_gr_pr", "gl_buh", "NDS"}) {
         c.beginWrite();
         QVERIFY_EXCEPTION_THROWN(Catalogue::writeNsiRow(c.qTarvik, QString::fromLatin1(key),
@@ -143,7 +128,7 @@ void TestUpdValues::theFourSettingsAreNotWrittenHere() {
                                  AppError);
         c.trTarvik.rollback();
     }
-    QCOMPARE(nsiRows(c), before);
+    QCOMPARE(nsiRows(t.path()), before);
     QVERIFY(Catalogue::updPayerKey(INT_MIN).size() <= 20);
 }
 

@@ -3,6 +3,7 @@
 // ends in the error box with no preview; the closing lines follow "Заполнить прописью".
 #include "core/catalogue.h"
 #include "core/dbconnection.h"
+#include "docwindow.h"
 #include "gui/preview.h"
 #include "gui/tarvikapp.h"
 #include "gui/uDmMain.h"
@@ -64,13 +65,7 @@ private slots:
     void init() {
         m_db = std::make_unique<TestDb>();
         seed(m_db->path());
-        createForms(m_db->path());
-        m_doc = forms().Doc;
-        TdmMain& dm = *forms().Main->dmMain;
-        m_doc->setRecipients(Catalogue::recipients(dm.qTarvik, dm.selectedContract()));
-        m_doc->LoadItems();
-        m_doc->show();
-        m_doc->FormShow();
+        m_doc = showWaybillWindow(m_db->path());
         for (TContData& d : ContDataList)
             Waybill::setFactQuant(d, QStringLiteral("4"));
         m_doc->Edit1->setText(QStringLiteral("A-1"));

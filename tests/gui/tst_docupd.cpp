@@ -5,6 +5,7 @@
 #include "core/catalogue.h"
 #include "core/dbconnection.h"
 #include "core/updvalues.h"
+#include "docwindow.h"
 #include "gui/tarvikapp.h"
 #include "gui/uDmMain.h"
 #include "gui/uDoc.h"
@@ -86,13 +87,7 @@ private slots:
     void init() {
         m_db = std::make_unique<TestDb>();
         seed(m_db->path());
-        createForms(m_db->path());
-        m_doc = forms().Doc;
-        TdmMain& dm = *forms().Main->dmMain;
-        m_doc->setRecipients(Catalogue::recipients(dm.qTarvik, dm.selectedContract()));
-        m_doc->LoadItems();
-        m_doc->show();
-        m_doc->FormShow();
+        m_doc = showWaybillWindow(m_db->path());
         // Typed into the grid: rows 1 and 3 shipped, row 2 not.
         Waybill::setFactQuant(ContDataList[0], QStringLiteral("4"));
         Waybill::setFactQuant(ContDataList[2], QStringLiteral("2"));
