@@ -21,6 +21,7 @@ int cmdWaybill(const QStringList& args) {
     if (auto rc = a.parse(args))
         return *rc;
     return run([&] {
+        a.refuseExtraArguments();
         Shipment shipment = shipmentHeader(a);
         Docs::WaybillInput& in = shipment.input;
         const QString type = a.value(QStringLiteral("type"));

@@ -86,6 +86,10 @@ private slots:
             << identities() +
                    QStringList{"--ship", "1=0", "--ship", "2=0", "--ship", "3=0", "--ship", "4=0"}
             << "Ни одна строка не отгружена";
+        // A position of two words not held together: nothing is taken as the position.
+        QTest::newRow("extra arguments")
+            << identities() + QStringList{"--signer-position", "Главный", "бухгалтер"}
+            << "Лишние аргументы: бухгалтер";
         QTest::newRow("a file not named by its id")
             << identities() + QStringList{"--out", "OUT/upd.xml"} << "--out";
     }

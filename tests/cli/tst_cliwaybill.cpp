@@ -194,6 +194,9 @@ private slots:
         QTest::newRow("--per-place giving 1E-6 places")
             << ok + QStringList{"--ship", "1=1", "--per-place", "1=1000000"}
             << "вычисленным по ним сумме и количеству мест";
+        // A value of two words not held together: the second is no option's value.
+        QTest::newRow("extra arguments")
+            << ok + QStringList{"--pack", "1=коробка", "большая"} << "Лишние аргументы: большая";
         QTest::newRow("unknown type")
             << QStringList{"--type", "x", "--number", "1", "--out", "x.pdf"} << "--type";
         QTest::newRow("unknown file kind")
