@@ -1,10 +1,15 @@
-// Import benchmark: a generated contract of POSITIONS positions x 3 recipients.
-//   - reading the file's bytes against reading and parsing it (ReadContract);
+// Import benchmark: a generated contract of POSITIONS positions x 3 recipients (20,000
+// positions make the 4.4 MB file of 60,000 item lines).
+//   - the reader (ReadContract: the file read and parsed) against iconv converting the same
+//     file from KOI8-R to UTF-16: in this process (iconv(3): read, convert) and as the command
+//     `iconv -f KOI8-R -t UTF-16 FILE`;
 //   - the whole import (ImportContract: organisations, header, item lines, commit) against a
 //     bare loop that inserts the same CONTRACT2 rows with one prepared statement in one
 //     transaction, straight through the Firebird OO API, on the same embedded engine.
-// Each figure is the best of ROUNDS runs on fresh database files. Prints figures only.
-// Usage: bench_import [POSITIONS] [ROUNDS]
+// Each figure is the best of ROUNDS runs (the two sides of a ratio alternate within a round;
+// every import and loop on fresh database files). Prints figures only.
+// Usage: bench_import [--parse-only] [POSITIONS] [ROUNDS]
+//   --parse-only  the reader and iconv only, no database (for profiling the reader)
 #include "benchargs.h"
 #include "core/catalogue.h"
 #include "core/contractimport.h"
@@ -18,6 +23,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -26,7 +32,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iconv.h>
 #include <limits>
+#include <vector>
 
 using namespace Firebird;
 
@@ -172,10 +180,58 @@ double bareInsert(const QString& path, const TContDataList& items) {
     return elapsed;
 }
 
+// iconv(3) in this process: the file read and its bytes converted from KOI8-R to UTF-16, as
+// the command does. Returns the time, or a negative value when iconv refuses.
+double iconvInProcess(const QString& file) {
+    QElapsedTimer timer;
+    timer.start();
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    QByteArray in = f.readAll();
+    iconv_t cd = iconv_open("UTF-16", "KOI8-R");
+    if (cd == iconv_t(-1))
+        return -1;
+    QByteArray out(in.size() * 2 + 16, Qt::Uninitialized);
+    char* src = in.data();
+    size_t srcLeft = size_t(in.size());
+    char* dst = out.data();
+    size_t dstLeft = size_t(out.size());
+    const size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+    iconv_close(cd);
+    if (r == size_t(-1) || srcLeft != 0)
+        return -1;
+    return ms(timer);
+}
+
+// The command `iconv -f KOI8-R -t UTF-16 FILE`, its output thrown away. Returns the time, or
+// a negative value when the command is missing or fails.
+double iconvCommand(const QString& file) {
+    QProcess p;
+    p.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer timer;
+    timer.start();
+    p.start(QStringLiteral("iconv"), {QStringLiteral("-f"), QStringLiteral("KOI8-R"),
+                                      QStringLiteral("-t"), QStringLiteral("UTF-16"), file});
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return -1;
+    return ms(timer);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    const Bench::Args args(argc, argv, "bench_import [POSITIONS] [ROUNDS]", 2);
+    // --parse-only anywhere; the numbers in their places among the other words.
+    bool parseOnly = false;
+    std::vector<char*> words;
+    for (int i = 0; i < argc; ++i) {
+        if (i > 0 && std::strcmp(argv[i], "--parse-only") == 0)
+            parseOnly = true;
+        else
+            words.push_back(argv[i]);
+    }
+    const Bench::Args args(int(words.size()), words.data(),
+                           "bench_import [--parse-only] [POSITIONS] [ROUNDS]", 2);
     const int positions = int(args.number(1, "POSITIONS", 20000, 1, 10000000));
     const int rounds = int(args.number(2, "ROUNDS", 3, 1, 1000));
     QCoreApplication app(argc, argv);
@@ -188,32 +244,45 @@ int main(int argc, char** argv) {
     }
     const qint64 size = QFileInfo(file).size();
 
-    double readMs = std::numeric_limits<double>::max();
-    double parseMs = readMs, importMs = readMs, bareMs = readMs;
+    constexpr double kNone = std::numeric_limits<double>::max();
+    double parseMs = kNone, iconvMs = kNone, iconvCmdMs = kNone;
     ContractContent content;
     for (int r = 0; r < rounds; ++r) {
+        iconvMs = std::min(iconvMs, iconvInProcess(file));
+        iconvCmdMs = std::min(iconvCmdMs, iconvCommand(file));
         QElapsedTimer t;
         t.start();
-        QFile f(file);
-        if (!f.open(QIODevice::ReadOnly))
-            return 1;
-        const QByteArray bytes = f.readAll();
-        readMs = std::min(readMs, ms(t));
-        if (bytes.size() != size)
-            return 1;
-
-        t.restart();
-        content = ReadContract(file);
+        ContractContent parsed = ReadContract(file);
         parseMs = std::min(parseMs, ms(t));
+        content = std::move(parsed); // the earlier round's results freed outside the timing
     }
     const qsizetype rows = content.items.size();
 
+    std::printf("contract: %d positions x %d recipients = %lld item lines, %lld bytes\n", positions,
+                kRecipients, static_cast<long long>(rows), static_cast<long long>(size));
+    std::printf("best of %d runs\n", rounds);
+    std::printf("read + parse (reader):     %9.1f ms\n", parseMs);
+    if (iconvMs > 0)
+        std::printf("iconv KOI8-R -> UTF-16:    %9.1f ms in this process (read + convert)\n",
+                    iconvMs);
+    if (iconvCmdMs > 0)
+        std::printf("iconv command:             %9.1f ms (iconv -f KOI8-R -t UTF-16 FILE)\n",
+                    iconvCmdMs);
+    if (iconvCmdMs > 0)
+        std::printf("parse / iconv command:     %9.2f\n", parseMs / iconvCmdMs);
+    if (iconvMs > 0)
+        std::printf("parse / iconv in process:  %9.2f\n", parseMs / iconvMs);
+    if (parseOnly)
+        return 0;
+
+    double importMs = kNone, bareMs = kNone;
     for (int r = 0; r < rounds; ++r) {
         const QString a = dir.filePath(QStringLiteral("import%1.gdb").arg(r));
         const QString b = dir.filePath(QStringLiteral("bare%1.gdb").arg(r));
         DbCreate::createDatabase(a);
         DbCreate::createDatabase(b);
-        {
+        // The two sides take turns at going first.
+        auto import = [&] {
             FbDatabase db;
             db.setDatabaseName(a);
             db.open();
@@ -225,17 +294,18 @@ int main(int argc, char** argv) {
                            [](qsizetype, qsizetype) { QCoreApplication::processEvents(); });
             importMs = std::min(importMs, ms(t));
             db.close();
-        }
+        };
+        if (r % 2 == 0)
+            import();
         bareMs = std::min(bareMs, bareInsert(b, content.items));
+        if (r % 2 != 0)
+            import();
+        QFile::remove(a);
+        QFile::remove(b);
     }
 
-    std::printf("contract: %d positions x %d recipients = %lld item lines, %lld bytes\n", positions,
-                kRecipients, static_cast<long long>(rows), static_cast<long long>(size));
-    std::printf("best of %d runs\n", rounds);
-    std::printf("read file bytes:          %9.1f ms\n", readMs);
-    std::printf("read + parse (reader):    %9.1f ms  (%.1fx reading)\n", parseMs, parseMs / readMs);
-    std::printf("import (orgs+header+rows):%9.1f ms\n", importMs);
-    std::printf("bare insert loop:         %9.1f ms\n", bareMs);
-    std::printf("import / bare loop:       %9.2f\n", importMs / bareMs);
+    std::printf("import (orgs+header+rows): %9.1f ms\n", importMs);
+    std::printf("bare insert loop:          %9.1f ms\n", bareMs);
+    std::printf("import / bare loop:        %9.2f\n", importMs / bareMs);
     return 0;
 }

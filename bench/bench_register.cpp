@@ -1,8 +1,9 @@
 // The cost of a large register to the import: a small contract (the sample file) imported into
 // a database that holds CONTRACTS contracts, with and without the descending index on
 // CONTRACT NUMBER that answers the import's "max(number)". Also that statement alone.
-// With TARVIK (the executable), also "tarvik import" as a process, start-up included.
-// Each figure is the median of ROUNDS imports. Prints figures only.
+// With TARVIK (the executable), also "tarvik import" as a process, start-up included, and
+// "tarvik list" on the large register against isql-fb running the same query.
+// Each figure is the median of ROUNDS runs. Prints figures only.
 // Usage: bench_register [CONTRACTS] [ROUNDS] [TARVIK]
 #include "benchargs.h"
 #include "core/catalogue.h"
@@ -11,9 +12,13 @@
 #include "core/dbcreate.h"
 #include "core/fbdatabase.h"
 
+#include "benchprocess.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -105,6 +110,44 @@ double measureProcess(const QString& tarvik, const QString& path, int rounds) {
     return median(runs);
 }
 
+// "tarvik list" against isql-fb with the register's own query, on the same database, turn
+// about; medians of `rounds`.
+void measureList(const QString& tarvik, const QString& path, int rounds, const QString& dir) {
+    const QString isql = QStandardPaths::findExecutable(QStringLiteral("isql-fb"));
+    if (isql.isEmpty()) {
+        std::printf("tarvik list against isql-fb: isql-fb not found\n");
+        return;
+    }
+    const QString script = dir + QStringLiteral("/register.sql");
+    QFile f(script);
+    if (!f.open(QIODevice::WriteOnly))
+        return;
+    f.write(Catalogue::kRegister.join(QLatin1Char('\n')).toUtf8() + ";\n");
+    f.close();
+    std::vector<double> list, listCpu, query, queryCpu;
+    for (int r = 0; r < rounds; ++r) {
+        const Bench::Run a =
+            Bench::runProcess(tarvik.toLocal8Bit(), {"list", "--db", path.toLocal8Bit()});
+        const Bench::Run b =
+            Bench::runProcess(isql.toLocal8Bit(), {"-user", "SYSDBA", "-ch", "UTF8", "-i",
+                                                   script.toLocal8Bit(), path.toLocal8Bit()});
+        if (a.status != 0 || b.status != 0) {
+            std::printf("tarvik list against isql-fb: failed (exit codes %d and %d)\n", a.status,
+                        b.status);
+            return;
+        }
+        list.push_back(a.ms);
+        listCpu.push_back(a.cpuMs);
+        query.push_back(b.ms);
+        queryCpu.push_back(b.cpuMs);
+    }
+    std::printf("tarvik list: %.1f ms (CPU %.1f ms); isql-fb, the same query: %.1f ms (CPU %.1f "
+                "ms)\n",
+                median(list), median(listCpu), median(query), median(queryCpu));
+    std::printf("ratio tarvik list / isql-fb: %.2f (goal <= 1.0); CPU time ratio %.2f\n",
+                median(list) / median(query), median(listCpu) / median(queryCpu));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -138,6 +181,8 @@ int main(int argc, char** argv) {
         const double process = tarvik.isEmpty() ? 0 : measureProcess(tarvik, path, rounds);
         std::printf("%-26s %7d %12.2f %16.3f %12.1f  %s\n", k.name, k.contracts, f.importMs,
                     f.maxMs, process, qPrintable(f.plan.simplified()));
+        if (!tarvik.isEmpty() && k.index && k.contracts > 0)
+            measureList(tarvik, path, rounds, dir.path());
     }
     return 0;
 }

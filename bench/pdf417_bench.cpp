@@ -1,4 +1,5 @@
-// Conversion and painting time of one full PDF417 symbol text (410 characters).
+// Conversion and painting time of one full PDF417 symbol text (410 characters): painting on an
+// image at 300 dpi and into a PDF.
 // Prints figures only.
 #include "benchargs.h"
 #include "forms/pdf417converter.h"
@@ -8,6 +9,8 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -64,6 +67,24 @@ int main(int argc, char** argv) {
         }
         std::printf("paint at 300 dpi, %d columns: %.3f ms per symbol\n", columns,
                     paintTimer.nsecsElapsed() / 1e6 / paints);
+
+        // Into a PDF as the print writes it: 1200 dots an inch, a symbol per page.
+        QTemporaryDir dir;
+        QPdfWriter pdf(dir.filePath(QStringLiteral("symbols.pdf")));
+        pdf.setResolution(1200);
+        QElapsedTimer pdfTimer;
+        pdfTimer.start();
+        {
+            QPainter painter(&pdf);
+            painter.scale(1200 / 91.6256, 1200 / 91.6256);
+            for (int i = 0; i < paints; ++i) {
+                if (i > 0)
+                    pdf.newPage();
+                Pdf417Glyphs::paint(painter, QRectF(9, 5, 212, lines.size() * 4.0), lines, 4.0);
+            }
+        }
+        std::printf("paint into a PDF, %d columns: %.3f ms per symbol\n", columns,
+                    pdfTimer.nsecsElapsed() / 1e6 / paints);
     }
     std::printf("first conversion (attaches the encoder): %.3f ms\n", firstMs);
     return 0;

@@ -24,6 +24,11 @@ void parseWith(const QByteArray& bytes, const Regional& regional) {
             check(d.data.isValid());
         }
         check(c.title.data.isValid() && c.title.dataend.isValid());
+        // Requisites come only from an organisation line that carries them.
+        for (const TRefItem& r : c.refItems)
+            check(!r.hasRequisites || r.refBook == 2);
+        // Something to import: a position, or a header line (whose supplier is never 0).
+        check(!c.items.isEmpty() || c.title.agent != 0);
     } catch (const AppError& e) {
         check(e.message().startsWith(kContractReadError + QLatin1Char('\n')));
     }

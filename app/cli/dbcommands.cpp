@@ -43,15 +43,23 @@ int cmdList(const QStringList& args) {
         Catalogue::openRegister(c);
         const Regional& r = Regional::current();
         FbQuery& q = c.qMain;
+        // The columns are looked up once, not by name in every row.
+        const int number = q.fieldIndex(QStringLiteral("number"));
+        const int docno = q.fieldIndex(QStringLiteral("docno"));
+        const int target = q.fieldIndex(QStringLiteral("target"));
+        const int data = q.fieldIndex(QStringLiteral("data"));
+        const int dataend = q.fieldIndex(QStringLiteral("dataend"));
+        const int agents = q.fieldIndex(QStringLiteral("agents"));
+        const int filename = q.fieldIndex(QStringLiteral("filename"));
         for (; !q.eof(); q.next()) {
-            const QStringList cells = {
-                QString::number(q.fieldByName(QStringLiteral("number")).asInteger()),
-                cell(q.fieldByName(QStringLiteral("docno")).asString()),
-                cell(q.fieldByName(QStringLiteral("target")).asString()),
-                r.formatDate(q.fieldByName(QStringLiteral("data")).asDate()),
-                r.formatDate(q.fieldByName(QStringLiteral("dataend")).asDate()),
-                cell(q.fieldByName(QStringLiteral("agents")).asString()),
-                cell(q.fieldByName(QStringLiteral("filename")).asString())};
+            const auto field = [&](int column) { return FbField(q.value(q.recordNo(), column)); };
+            const QStringList cells = {QString::number(field(number).asInteger()),
+                                       cell(field(docno).asString()),
+                                       cell(field(target).asString()),
+                                       r.formatDate(field(data).asDate()),
+                                       r.formatDate(field(dataend).asDate()),
+                                       cell(field(agents).asString()),
+                                       cell(field(filename).asString())};
             out() << cells.join(QLatin1Char('\t')) << '\n';
         }
         q.close();

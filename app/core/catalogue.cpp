@@ -7,8 +7,9 @@ namespace Catalogue {
 namespace {
 
 // QString() would bind NULL; text columns get empty strings instead.
-QString text(const QString& s) {
-    return s.isNull() ? QStringLiteral("") : s;
+const QString& text(const QString& s) {
+    static const QString empty = QStringLiteral("");
+    return s.isNull() ? empty : s;
 }
 
 FbParam& param(FbQuery& q, const char* name) {
@@ -123,12 +124,22 @@ const QStringList kUpdateOrganisation = {
                    "STATION=:STATION,STATION_CODE=:STATION_CODE,RLW_NAME=:RLW_NAME,"
                    "RECV_CODE=:RECV_CODE WHERE ID=:ID")};
 
+const QStringList kUpdateOrganisationNames = {
+    QStringLiteral("UPDATE ORGANISATIONS set CLF_CODE=:CLF_CODE,DT_TYPE=:DT_TYPE,"
+                   "SPR_NAIM=:SPR_NAIM WHERE ID=:ID")};
+
 void setOrganisationWrite(FbQuery& q, const TRefItem& r, bool exists) {
-    q.setSql(exists ? kUpdateOrganisation : kInsertOrganisation);
+    // A line without requisites says nothing about them: the stored ones stay.
+    const bool names = exists && !r.hasRequisites;
+    q.setSql(names ? kUpdateOrganisationNames : exists ? kUpdateOrganisation : kInsertOrganisation);
     q.prepare();
     param(q, "ID").setInteger(r.id);
     param(q, "CLF_CODE").setString(text(r.clf_code));
     param(q, "DT_TYPE").setInteger(r.dt_type);
+    if (names) {
+        param(q, "SPR_NAIM").setString(text(r.spr_naim));
+        return;
+    }
     const std::pair<const char*, const QString*> strings[] = {
         {"SPR_NAIM", &r.spr_naim}, {"FULL_NAIM", &r.full_naim},
         {"INN", &r.inn},           {"IND", &r.ind},
@@ -305,6 +316,7 @@ std::optional<TRefItem> readRequisites(FbQuery& q, const QStringList& statement,
     std::optional<TRefItem> out;
     if (!q.isEmpty()) {
         TRefItem r;
+        r.hasRequisites = true;
         r.full_naim = str(q, "full_naim");
         if (railway) {
             r.station = str(q, "station");

@@ -63,8 +63,12 @@ bool organisationExists(FbQuery& qOrgs, int id);
 
 extern const QStringList kInsertOrganisation;
 extern const QStringList kUpdateOrganisation;
+extern const QStringList kUpdateOrganisationNames;
 // Prepares the insert or the update of one organisation and binds its values; executing it
-// is the caller's.
+// is the caller's. An organisation whose line carried no requisites (hasRequisites false)
+// updates only its code, type and short name, so that the requisites stored from an earlier
+// file stay (a damaged line of 19 fields would otherwise wipe them); inserted, it has empty
+// ones.
 void setOrganisationWrite(FbQuery& qTarvik, const TRefItem& organisation, bool exists);
 
 extern const QStringList kInsertContract;

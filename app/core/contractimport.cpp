@@ -7,12 +7,13 @@
 
 namespace {
 
-// Runs one step and names what it was writing in the message of a database error.
-template <class F> void withContext(const QString& what, F&& step) {
+// Runs one step and names what it was writing (what(), asked only then) in the message of a
+// database error.
+template <class What, class F> void withContext(What&& what, F&& step) {
     try {
         step();
     } catch (const DbError& e) {
-        throw e.withMessage(what + QStringLiteral(": ") + e.message());
+        throw e.withMessage(what() + QStringLiteral(": ") + e.message());
     }
 }
 
@@ -33,27 +34,32 @@ int writeContract(FbQuery& qTarvik, FbQuery& qOrgs, const TRefItemList& refItems
         ++done;
         if (r.refBook != 2)
             continue;
-        withContext(QStringLiteral("Организация %1").arg(r.id), [&] {
-            Catalogue::setOrganisationWrite(qTarvik, r, Catalogue::organisationExists(qOrgs, r.id));
-            qTarvik.execSql();
-        });
+        withContext([&] { return QStringLiteral("Организация %1").arg(r.id); },
+                    [&] {
+                        Catalogue::setOrganisationWrite(qTarvik, r,
+                                                        Catalogue::organisationExists(qOrgs, r.id));
+                        qTarvik.execSql();
+                    });
         report(false);
     }
 
     int number = 0;
-    withContext(QStringLiteral("Шапка контракта"), [&] {
-        Catalogue::insertContract(qTarvik, title, QFileInfo(fileName).absoluteFilePath());
-        const std::optional<int> last = Catalogue::lastContractNumber(qTarvik);
-        if (!last)
-            throw AppError(QStringLiteral("Не удалось получить номер шапки !"));
-        number = *last;
-    });
+    withContext([] { return QStringLiteral("Шапка контракта"); },
+                [&] {
+                    Catalogue::insertContract(qTarvik, title,
+                                              QFileInfo(fileName).absoluteFilePath());
+                    const std::optional<int> last = Catalogue::lastContractNumber(qTarvik);
+                    if (!last)
+                        throw AppError(QStringLiteral("Не удалось получить номер шапки !"));
+                    number = *last;
+                });
     ++done;
     report(true);
 
     Catalogue::ContractLineInsert lines(qTarvik, number);
     for (const TContData& d : items) {
-        withContext(QStringLiteral("Позиция %1 контракта").arg(d.posNo), [&] { lines.insert(d); });
+        withContext([&] { return QStringLiteral("Позиция %1 контракта").arg(d.posNo); },
+                    [&] { lines.insert(d); });
         ++done;
         report(false);
     }

@@ -21,7 +21,8 @@ inline const QString CONTRACTS_GUID = QStringLiteral("{EAF475FC-EED1-4B3F-B659-A
 
 // The first line of the error every failed read reports. Its second line names the file and
 // the cause: "не существует", "слишком большой", "не в кодировке KOI8-R", "раздел [CONTRACT2]
-// не закрыт", "строка 12, поле 3: ...", "файл в кодировке UTF-8, ожидается KOI8-R"; it ends
+// не закрыт", "строка 12, поле 3: ...", "файл в кодировке UTF-8, ожидается KOI8-R", "файл,
+// по-видимому, в кодировке Windows-1251, ожидается KOI8-R", "нечего загружать: ..."; it ends
 // with a full stop, so that the window and the command line show the same text.
 inline const QString kContractReadError =
     QStringLiteral("Файл содержит не корректные данные или поврежден!");
@@ -33,7 +34,7 @@ inline constexpr QDate kZeroDate = QDate::fromJulianDay(2415019); // 30.12.1899
 constexpr qint64 kMaxContractFileSize = 32 * 1024 * 1024;
 
 // One element of the file's directory. Directory 2 holds organisations; only they carry the
-// requisites (full_naim .. recv_code).
+// requisites (full_naim .. recv_code), and only on a line of 20 fields or more.
 struct TRefItem {
     int refBook = 0;
     int id = 0;
@@ -55,7 +56,11 @@ struct TRefItem {
     QString station_code;
     QString rlw_name;
     QString recv_code;
+    // The line carried the requisites. Without them they are empty here, which says nothing
+    // about the organisation: the import keeps the stored ones.
+    bool hasRequisites = false;
 };
+Q_DECLARE_TYPEINFO(TRefItem, Q_RELOCATABLE_TYPE);
 
 // The contract header.
 struct TContTitle {
@@ -95,6 +100,7 @@ struct TContData {
     double klvm = 0;
     double brutto = 0;
 };
+Q_DECLARE_TYPEINFO(TContData, Q_RELOCATABLE_TYPE);
 
 using TRefItemList = QList<TRefItem>;
 using TContDataList = QList<TContData>;
@@ -113,8 +119,9 @@ struct ContractContent {
 
 // Reads the file into RefItemList, ContTitle and ContDataList. Any failure raises AppError
 // with kContractReadError and its cause and leaves the three results as they were. Refused
-// besides what the format forbids: a file that ends inside a section (cut short), and one in
-// UTF-8 with Russian letters (saved again by an editor).
+// besides what the format forbids: a file that ends inside a section (cut short); one whose
+// Russian letters are in UTF-8 or Windows-1251 (saved again by an editor), as the letters of
+// the whole file tell; and one with nothing to import, neither a header line nor a position.
 void ReadContractFile(const QString& fileName, const Regional& regional = Regional::current());
 
 // Reads a contract file without touching the shared results. Raises AppError with
@@ -139,10 +146,11 @@ QByteArray ConvertKoi8(const QByteArray& koi8);
 unsigned char ConvertKoi8Byte(unsigned char koi8);
 
 // The fields of one data line: the texts before each '#'. Text after the last '#' is dropped.
+// The reader splits its lines by the same rule, in the same code.
 QStringList SplitFields(const QString& line);
 
 // The position of the first element with the given directory number and identifier.
-// Raises AppError when id is 0 or no element matches.
+// Raises AppError when id is 0 or no element matches. The reader's own look-ups are this one.
 int FindRefItem(const TRefItemList& list, int refBook, int id);
 
 // Empties a list of records.

@@ -40,14 +40,20 @@ int fromUnicode(char16_t ch) {
 }
 
 QByteArray encode(const QString& text) {
-    QByteArray out;
-    out.resize(text.size());
-    char* p = out.data();
-    for (QChar c : text) {
-        const int b = fromUnicode(c.unicode());
-        *p++ = char(b < 0 ? '?' : b);
-    }
+    QByteArray out(text.size(), Qt::Uninitialized);
+    encode(text, out.data());
     return out;
+}
+
+void encode(QStringView text, char* out) {
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        // ASCII and the Russian letters at once, the rest through the table.
+        const int b = c < 0x80                     ? c
+                      : c >= 0x0410 && c <= 0x044F ? 0xC0 + (c - 0x0410)
+                                                   : fromUnicode(c);
+        *out++ = char(b < 0 ? '?' : b);
+    }
 }
 
 QString decode(const char* data, qsizetype size) {

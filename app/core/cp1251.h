@@ -8,6 +8,8 @@ namespace Cp1251 {
 
 // Characters with no Windows-1251 code become '?'.
 QByteArray encode(const QString& text);
+// The same into `out`, which takes text.size() bytes.
+void encode(QStringView text, char* out);
 QString decode(const char* data, qsizetype size);
 inline QString decode(const QByteArray& bytes) {
     return decode(bytes.constData(), bytes.size());

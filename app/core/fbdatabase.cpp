@@ -3,6 +3,7 @@
 #include "core/cp1251.h"
 #include "core/fbhandle.h"
 #include "core/firebirdenv.h"
+#include "core/regional.h"
 
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -269,10 +270,12 @@ QDate variantToDate(const QVariant& v, const QString& param) {
         return v.toDate();
     if (v.typeId() == QMetaType::QDateTime)
         return v.toDateTime().date();
+    // Text: the ISO form or dd.MM.yyyy.
+    static const DateForm iso(u"yyyy-MM-dd", QLatin1Char('-'));
     const QString s = v.toString().trimmed();
-    QDate d = QDate::fromString(s, Qt::ISODate);
+    QDate d = iso.read(s);
     if (!d.isValid())
-        d = QDate::fromString(s, QStringLiteral("dd.MM.yyyy"));
+        d = DateForm::dotted().read(s);
     if (!d.isValid())
         conversionError(param, v, "DATE");
     return d;
@@ -595,6 +598,7 @@ void FbQuery::close() {
 }
 
 void FbQuery::unprepare() {
+    settleRowsAffected();
     m_inMeta.reset();
     m_outMeta.reset();
     if (IStatement* statement = m_statement.release()) {
@@ -768,7 +772,7 @@ void FbQuery::ensureReady() {
 
 unsigned char* FbQuery::buildInput() {
     unsigned char* base = reinterpret_cast<unsigned char*>(m_inBuffer.data());
-    return guarded([&](ThrowStatusWrapper* st) {
+    {
         for (std::size_t slot = 0; slot < m_paramSlots.size(); ++slot) {
             const Slot& d = m_inSlots[slot];
             const FbParam& p = m_params[std::size_t(m_paramSlots[slot])];
@@ -786,20 +790,24 @@ unsigned char* FbQuery::buildInput() {
             switch (type) {
             case SQL_VARYING:
             case SQL_TEXT: {
-                const QByteArray bytes = Cp1251::encode(variantToText(v));
-                if (unsigned(bytes.size()) > size) {
+                // A text goes into the message as it is, one Windows-1251 byte a character.
+                QString converted;
+                const QString& text = v.typeId() == QMetaType::QString
+                                          ? *static_cast<const QString*>(v.constData())
+                                          : (converted = variantToText(v));
+                const auto n = unsigned(text.size());
+                if (n > size) {
                     throw DbError(
                         QStringLiteral("Значение параметра %1 слишком длинное: %2 "
                                        "символов при допустимых %3")
-                            .arg(p.m_name, QString::number(bytes.size()), QString::number(size)));
+                            .arg(p.m_name, QString::number(text.size()), QString::number(size)));
                 }
-                if (type == SQL_VARYING) {
-                    put<unsigned short>(data, static_cast<unsigned short>(bytes.size()));
-                    std::memcpy(data + 2, bytes.constData(), std::size_t(bytes.size()));
-                } else {
-                    std::memset(data, ' ', size);
-                    std::memcpy(data, bytes.constData(), std::size_t(bytes.size()));
-                }
+                char* out = reinterpret_cast<char*>(type == SQL_VARYING ? data + 2 : data);
+                Cp1251::encode(text, out);
+                if (type == SQL_VARYING)
+                    put<unsigned short>(data, static_cast<unsigned short>(n));
+                else
+                    std::memset(out + n, ' ', size - n);
                 break;
             }
             case SQL_SHORT: {
@@ -853,13 +861,15 @@ unsigned char* FbQuery::buildInput() {
                                              ? v.toByteArray()
                                              : Cp1251::encode(variantToText(v));
                 ISC_QUAD id;
-                FbBlob blob(m_db.attachment()->createBlob(st, m_tr.handle(), &id, 0, nullptr));
-                for (qsizetype off = 0; off < bytes.size(); off += 32768) {
-                    const auto chunk = std::min<qsizetype>(32768, bytes.size() - off);
-                    blob->putSegment(st, unsigned(chunk), bytes.constData() + off);
-                }
-                blob->close(st); // releases the blob
-                (void)blob.release();
+                guarded([&](ThrowStatusWrapper* st) {
+                    FbBlob blob(m_db.attachment()->createBlob(st, m_tr.handle(), &id, 0, nullptr));
+                    for (qsizetype off = 0; off < bytes.size(); off += 32768) {
+                        const auto chunk = std::min<qsizetype>(32768, bytes.size() - off);
+                        blob->putSegment(st, unsigned(chunk), bytes.constData() + off);
+                    }
+                    blob->close(st); // releases the blob
+                    (void)blob.release();
+                });
                 put<ISC_QUAD>(data, id);
                 break;
             }
@@ -870,7 +880,7 @@ unsigned char* FbQuery::buildInput() {
             }
         }
         return base;
-    });
+    }
 }
 
 void FbQuery::readRow(const unsigned char* base, QVector<QVariant>& row) {
@@ -962,6 +972,7 @@ void FbQuery::readRow(const unsigned char* base, QVector<QVariant>& row) {
 void FbQuery::open() {
     close();
     ensureReady();
+    settleRowsAffected();
     unsigned char* input = buildInput();
     guarded([&](ThrowStatusWrapper* st) {
         auto* buf = reinterpret_cast<unsigned char*>(m_outBuffer.data());
@@ -988,11 +999,30 @@ void FbQuery::execSql() {
     close();
     ensureReady();
     unsigned char* input = buildInput();
+    m_rowsAffectedPending = false;
+    m_rowsAffected = 0;
     guarded([&](ThrowStatusWrapper* st) {
         m_statement->execute(st, m_tr.handle(), m_inMeta.get(), input, m_outMeta.get(),
                              m_outBuffer.data());
-        m_rowsAffected = qint64(m_statement->getAffectedRecords(st));
     });
+    m_rowsAffectedPending = true;
+}
+
+qint64 FbQuery::rowsAffected() const {
+    settleRowsAffected();
+    return m_rowsAffected;
+}
+
+void FbQuery::settleRowsAffected() const {
+    if (!m_rowsAffectedPending)
+        return;
+    m_rowsAffectedPending = false;
+    try {
+        m_rowsAffected = guarded(
+            [&](ThrowStatusWrapper* st) { return qint64(m_statement->getAffectedRecords(st)); });
+    } catch (const DbError&) {
+        m_rowsAffected = 0; // a count the server cannot tell is no count
+    }
 }
 
 QString FbQuery::plan() {

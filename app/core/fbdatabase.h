@@ -143,11 +143,12 @@ private:
 // A named parameter; holds a value until the query's SQL changes or it is cleared.
 class FbParam {
 public:
-    void setInteger(qint64 v) { m_value = QVariant::fromValue(v); }
-    void setString(const QString& v) { m_value = v; }
-    void setDouble(double v) { m_value = v; }
-    void setDate(const QDate& v) { m_value = v; }
-    void setDateTime(const QDateTime& v) { m_value = v; }
+    // A value of the type the parameter holds already replaces it in place.
+    void setInteger(qint64 v) { m_value.setValue(v); }
+    void setString(const QString& v) { m_value.setValue(v); }
+    void setDouble(double v) { m_value.setValue(v); }
+    void setDate(const QDate& v) { m_value.setValue(v); }
+    void setDateTime(const QDateTime& v) { m_value.setValue(v); }
     void setValue(const QVariant& v) { m_value = v; }
     void clear() { m_value = QVariant(); }
     const QVariant& value() const { return m_value; }
@@ -207,8 +208,9 @@ public:
     // "PLAN (CONTRACT ORDER IX_CONTRACT_NUMBER_DESC)".
     QString plan();
 
-    // Rows changed by the last execSql.
-    qint64 rowsAffected() const { return m_rowsAffected; }
+    // Rows changed by the last execSql (asked of the server only when wanted, so that a loop
+    // of executions pays nothing for it).
+    qint64 rowsAffected() const;
 
     FbTransaction& transaction() const { return m_tr; }
 
@@ -220,6 +222,8 @@ private:
     // Fills m_inBuffer from the bound values; returns its start.
     unsigned char* buildInput();
     void readRow(const unsigned char* buf, QVector<QVariant>& row);
+    // Takes the count of the last execSql from the statement before it runs again or goes.
+    void settleRowsAffected() const;
 
     // Where one parameter or column lies in its message, read once when the statement is
     // prepared.
@@ -251,5 +255,6 @@ private:
     QVector<QVector<QVariant>> m_rows;
     qsizetype m_row = 0;
     bool m_open = false;
-    qint64 m_rowsAffected = 0;
+    mutable qint64 m_rowsAffected = 0;
+    mutable bool m_rowsAffectedPending = false; // the statement still holds the count
 };

@@ -25,13 +25,90 @@ QString Regional::formatDate(const QDate& date) const {
     return date.toString(fmt);
 }
 
+DateForm::DateForm(QStringView format, QChar separator) : m_separator(separator.unicode()) {
+    const qsizetype day = format.indexOf(QLatin1Char('d'));
+    const qsizetype month = format.indexOf(QLatin1Char('M'));
+    const qsizetype year = format.indexOf(QLatin1Char('y'));
+    if (day < 0 || month < 0 || year < 0)
+        return;
+    // The rank of each part's position among the three.
+    auto rank = [&](qsizetype pos) { return int(pos > day) + int(pos > month) + int(pos > year); };
+    m_day = rank(day);
+    m_month = rank(month);
+    m_year = rank(year);
+    m_separators[0] = m_year == 0 ? 4 : 2;
+    m_separators[1] = m_separators[0] + (m_year == 1 ? 4 : 2) + 1;
+}
+
+const DateForm& DateForm::dotted() {
+    static const DateForm form(u"dd.MM.yyyy", QLatin1Char('.'));
+    return form;
+}
+
+QDate DateForm::read(QStringView text) const {
+    if (m_day < 0)
+        return {};
+    // The usual shape first: two-digit day and month, as "05.04.2023".
+    const char16_t* const t = text.utf16();
+    if (text.size() == 10 && t[m_separators[0]] == m_separator &&
+        t[m_separators[1]] == m_separator) {
+        // Two or four digits at p, or -1.
+        auto number = [](const char16_t* p, int n) {
+            int value = 0;
+            for (int k = 0; k < n; ++k) {
+                const unsigned digit = unsigned(p[k]) - u'0';
+                if (digit > 9)
+                    return -1;
+                value = value * 10 + int(digit);
+            }
+            return value;
+        };
+        int parts[3];
+        bool digits = true;
+        for (int part = 0, at = 0; part < 3; ++part) {
+            if (part == m_year) {
+                parts[part] = number(t + at, 4);
+                at += 5;
+            } else {
+                parts[part] = number(t + at, 2);
+                at += 3;
+            }
+            digits = digits && parts[part] >= 0;
+        }
+        if (digits)
+            return parts[m_year] > 0 ? QDate(parts[m_year], parts[m_month], parts[m_day]) : QDate();
+    }
+    int parts[3] = {0, 0, 0};
+    int lengths[3] = {0, 0, 0};
+    int part = 0;
+    for (const char16_t* p = t; p != t + text.size(); ++p) {
+        const char16_t c = *p;
+        const unsigned digit = unsigned(c) - u'0';
+        if (digit <= 9) {
+            if (lengths[part] == 4)
+                return {};
+            parts[part] = parts[part] * 10 + int(digit);
+            ++lengths[part];
+        } else if (c == m_separator && part < 2) {
+            ++part;
+        } else {
+            return {};
+        }
+    }
+    auto length = [&](int index, int min, int max) {
+        return lengths[index] >= min && lengths[index] <= max;
+    };
+    if (part != 2 || !length(m_day, 1, 2) || !length(m_month, 1, 2) || !length(m_year, 4, 4) ||
+        parts[m_year] <= 0)
+        return {};
+    return QDate(parts[m_year], parts[m_month], parts[m_day]);
+}
+
 QDate Regional::parseDate(const QString& text) const {
     const QString t = text.trimmed();
-    QString fmt = shortDateFormat;
-    fmt.replace(QLatin1Char('/'), dateSeparator);
-    QDate d = QDate::fromString(t, fmt);
+    QDate d = dateForm().read(t);
     if (!d.isValid())
-        d = QDate::fromString(t, QStringLiteral("dd.MM.yyyy"));
+        d = DateForm::dotted().read(t);
     return d;
 }
 

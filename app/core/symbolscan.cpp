@@ -35,13 +35,38 @@ ZXing::ImageView view(const QImage& grey) {
                             int(grey.bytesPerLine()));
 }
 
-QList<FoundSymbol> scanOnce(const QImage& grey, ZXing::BarcodeFormats formats) {
+// An image as the decoder takes it: grey, or 32-bit colour read in place (the decoder makes its
+// own grey of it in one pass); anything else is made grey first.
+struct Pixels {
+    QImage image; // keeps the pixels the view points at
+    ZXing::ImageView view;
+};
+
+Pixels pixels(const QImage& image) {
+    switch (image.format()) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+        return {image, ZXing::ImageView(image.constBits(), image.width(), image.height(),
+                                        Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? ZXing::ImageFormat::BGRX
+                                                                        : ZXing::ImageFormat::XRGB,
+                                        int(image.bytesPerLine()))};
+    case QImage::Format_Grayscale8:
+        return {image, view(image)};
+    default: {
+        const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+        return {grey, view(grey)};
+    }
+    }
+}
+
+QList<FoundSymbol> scanOnce(const QImage& image, ZXing::BarcodeFormats formats) {
     ZXing::DecodeHints hints;
     hints.setFormats(formats);
     hints.setTryHarder(true);
     hints.setTryRotate(true);
     QList<FoundSymbol> out;
-    for (const ZXing::Result& r : ZXing::ReadBarcodes(view(grey), hints))
+    for (const ZXing::Result& r : ZXing::ReadBarcodes(pixels(image).view, hints))
         if (r.isValid())
             out << found(r);
     return out;
@@ -112,10 +137,13 @@ QList<FoundSymbol> scanCode128(QImage grey) {
 
 } // namespace
 
-QList<FoundSymbol> scanImage(const QImage& image) {
+namespace {
+
+// Every symbol of an image; `straighten`: when nothing is found, turned by small angles.
+QList<FoundSymbol> scanWhole(const QImage& image, bool straighten) {
     const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
     QList<FoundSymbol> found = scanOnce(grey, ZXing::BarcodeFormat::PDF417) + scanCode128(grey);
-    if (!found.isEmpty())
+    if (!found.isEmpty() || !straighten)
         return found;
     // A photo at an angle: straighten it by steps and look again.
     for (const double angle : {-3.0, 3.0, -6.0, 6.0, -9.0, 9.0, -12.0, 12.0}) {
@@ -127,6 +155,28 @@ QList<FoundSymbol> scanImage(const QImage& image) {
     return found;
 }
 
+} // namespace
+
+QList<FoundSymbol> scanImage(const QImage& image) {
+    return scanWhole(image, true);
+}
+
+QList<FoundSymbol> readPaintedPdf417(const QImage& image) {
+    if (image.format() == QImage::Format_Grayscale8) {
+        ZXing::DecodeHints hints;
+        hints.setFormats(ZXing::BarcodeFormat::PDF417);
+        hints.setIsPure(true);
+        hints.setTryHarder(false);
+        hints.setTryRotate(false);
+        hints.setTryDownscale(false);
+        hints.setBinarizer(ZXing::Binarizer::FixedThreshold);
+        const ZXing::Result r = ZXing::ReadBarcode(view(image), hints);
+        if (r.isValid())
+            return {found(r)};
+    }
+    return readUprightPdf417(image);
+}
+
 QList<FoundSymbol> readUprightPdf417(const QImage& image) {
     const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
     // One symbol: the single read is many times quicker than the search for all of them.
@@ -136,6 +186,101 @@ QList<FoundSymbol> readUprightPdf417(const QImage& image) {
     if (r.isValid())
         return {found(r)};
     return scanOnce(grey, ZXing::BarcodeFormat::PDF417);
+}
+
+namespace {
+
+// The symbol's corners moved to the reading resolution from a drawing at `scale` whose top-left
+// is `offset` there.
+void placed(FoundSymbol& s, double scale, QPointF offset) {
+    for (QPointF& p : s.where)
+        p = p / scale + offset;
+}
+
+// The PDF417 symbols of a part of the page, drawn at `scale`; `box` in reading pixels.
+QList<FoundSymbol> readPart(const PageDrawing& draw, const QRectF& box, double scale) {
+    const QRect part = QRectF(box.topLeft() * scale, box.size() * scale).toAlignedRect();
+    const QImage image = draw(scale, part);
+    if (image.isNull())
+        return {};
+    QList<FoundSymbol> out =
+        scanOnce(image.convertToFormat(QImage::Format_Grayscale8), ZXing::BarcodeFormat::PDF417);
+    for (FoundSymbol& s : out)
+        placed(s, scale, QPointF(part.topLeft()) / scale);
+    return out;
+}
+
+} // namespace
+
+PageScan scanPage(const PageDrawing& draw, const PageReading& how) {
+    PageScan page;
+    const double wholeScale = std::clamp(how.wholeScale, 0.05, 1.0);
+    const double findScale = std::clamp(how.findScale, 0.05, wholeScale);
+    QImage whole;
+    ZXing::Results seen;
+    {
+        const QImage image = draw(findScale, QRect());
+        if (image.isNull()) {
+            page.drawn = false;
+            return page;
+        }
+        if (findScale == wholeScale)
+            whole = image;
+        ZXing::DecodeHints hints;
+        hints.setFormats(ZXing::BarcodeFormat::PDF417);
+        hints.setTryHarder(true);
+        hints.setTryRotate(true);
+        hints.setReturnErrors(true);
+        if (how.clean) {
+            hints.setBinarizer(ZXing::Binarizer::FixedThreshold);
+            hints.setTryDownscale(false);
+        }
+        seen = ZXing::ReadBarcodes(pixels(image).view, hints);
+    }
+    if (seen.empty() && !how.searchBlank)
+        return page;
+    bool unread = seen.empty();
+    for (const ZXing::Result& r : seen) {
+        if (r.isValid()) {
+            FoundSymbol s = found(r);
+            placed(s, findScale, QPointF());
+            page.symbols << s;
+            continue;
+        }
+        // Seen but not read: its own part, with a margin, at the reading resolution and finer.
+        QPolygonF corners;
+        for (int i = 0; i < 4; ++i)
+            corners << QPointF(r.position()[i].x, r.position()[i].y) / findScale;
+        QRectF box = corners.boundingRect();
+        const double margin = std::max(box.width(), box.height()) / 8 + 16;
+        box.adjust(-margin, -margin, margin, margin);
+        QList<FoundSymbol> again;
+        if (findScale < 1.0 && !box.isEmpty())
+            for (const double scale : {1.0, 2.0})
+                if (!(again = readPart(draw, box, scale)).isEmpty())
+                    break;
+        if (again.isEmpty())
+            unread = true;
+        page.symbols << again;
+    }
+    if (!unread)
+        return page;
+    // Nothing seen, or a symbol that still does not read: the whole page at the reading
+    // resolution.
+    if (whole.isNull())
+        whole = draw(wholeScale, QRect());
+    if (whole.isNull()) {
+        page.drawn = false;
+        return page;
+    }
+    for (FoundSymbol s : scanWhole(whole, how.straighten)) {
+        const bool known = std::any_of(page.symbols.cbegin(), page.symbols.cend(),
+                                       [&](const FoundSymbol& k) { return k.bytes == s.bytes; });
+        placed(s, wholeScale, QPointF());
+        if (!known)
+            page.symbols << s;
+    }
+    return page;
 }
 
 } // namespace Reading

@@ -37,15 +37,19 @@ int checkWaybillSymbols(const Forms::PreparedReport& report, const BarcodeText& 
         for (const Forms::Primitive& p : report.sheets[sheet].items)
             if (p.type == Forms::Primitive::Type::Pdf417)
                 jobs.push_back({&p, int(sheet), {}});
-    // Only the symbol's own rectangle is drawn, with a quiet zone round it. Drawing and reading
-    // one symbol touches nothing another one does, so the work is shared among the cores.
+    // Only the symbol is drawn, each module whole pixels wide, with a quiet zone round it: the
+    // decoder reads such an image by its quick path for pure symbols. Drawing and reading one
+    // symbol touches nothing another one does, so the work is shared among the cores; each
+    // keeps its one image for all the symbols it draws.
     std::atomic<std::size_t> next{0};
     auto work = [&] {
+        QImage image;
         for (std::size_t i = next++; i < jobs.size(); i = next++) {
-            QImage image = Forms::renderPrimitive(*jobs[i].primitive, kCheckDpi, 4);
+            Forms::renderSymbol(*jobs[i].primitive, kCheckPixelsPerModule, kCheckQuietModules,
+                                image);
             if (hook)
                 hook(image, int(i));
-            for (const Reading::FoundSymbol& s : Reading::readUprightPdf417(image))
+            for (const Reading::FoundSymbol& s : Reading::readPaintedPdf417(image))
                 jobs[i].texts << s.text;
         }
     };

@@ -1,5 +1,5 @@
 // Every print checks its own symbols before it is shown: each PDF417 symbol of the prepared
-// report is drawn alone at 300 dpi and read back by the independent decoder, and the texts put
+// report is drawn alone and read back by the independent decoder, and the texts put
 // together must give the payload; a label's four codes must give back what they were made of.
 #pragma once
 
@@ -10,8 +10,12 @@
 
 namespace Docs {
 
-// The resolution the symbols are checked at.
+// The resolution the label codes are checked at.
 constexpr double kCheckDpi = 300;
+// A PDF417 symbol is checked drawn alone, each module this many whole pixels wide, with this many
+// modules of white round it.
+constexpr int kCheckPixelsPerModule = 2;
+constexpr int kCheckQuietModules = 4;
 
 // Called with each symbol's image before it is read: a test can spoil one on purpose.
 using SymbolImageHook = std::function<void(QImage& image, int symbol)>;

@@ -16,6 +16,20 @@
 
 namespace Forms {
 
+namespace {
+
+// The rows of a PDF417 primitive as they are painted: centred in the area, from its top.
+QRectF symbolExtent(const Primitive& p) {
+    int modules = 0;
+    for (const QString& row : p.rows)
+        modules = std::max(modules, Pdf417Glyphs::lineModules(row));
+    const double w = modules * p.module;
+    const double h = double(p.rows.size()) * p.pitch;
+    return QRectF(p.rect.left() + (p.rect.width() - w) / 2, p.rect.top(), w, h);
+}
+
+} // namespace
+
 void paintSheet(QPainter& painter, const Sheet& sheet) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
@@ -46,34 +60,23 @@ void paintSheet(QPainter& painter, const Sheet& sheet) {
     painter.restore();
 }
 
-QImage renderPrimitive(const Primitive& primitive, double dpi, double margin, QPointF* origin) {
-    QRectF extent = primitive.rect;
-    if (primitive.type == Primitive::Type::Pdf417) {
-        // The rows are centred in the area and may be wider or taller than it.
-        int modules = 0;
-        for (const QString& row : primitive.rows)
-            modules = std::max(modules, Pdf417Glyphs::lineModules(row));
-        const double w = modules * primitive.module;
-        const double h = double(primitive.rows.size()) * primitive.pitch;
-        extent |= QRectF(primitive.rect.center().x() - w / 2, primitive.rect.top(), w, h);
-    } else if (primitive.type == Primitive::Type::Line) {
-        extent = QRectF(primitive.line.p1(), primitive.line.p2()).normalized();
-    }
-    extent.adjust(-margin, -margin, margin, margin);
-    if (origin)
-        *origin = extent.topLeft();
-    const double k = unitsToDots(dpi);
-    QImage img(int(std::ceil(extent.width() * k)), int(std::ceil(extent.height() * k)),
-               QImage::Format_RGB32);
-    img.fill(Qt::white);
-    Sheet one;
-    one.items.push_back(primitive);
-    QPainter painter(&img);
+void renderSymbol(const Primitive& symbol, int pixels, int quiet, QImage& image) {
+    const QRectF rows = symbolExtent(symbol);
+    const double module = symbol.module > 0 ? symbol.module : 1.0;
+    const double k = pixels / module; // dots per form unit: each module `pixels` dots wide
+    const int width = int(std::lround(rows.width() / module)) * pixels + 2 * quiet * pixels;
+    const int height = int(std::ceil(rows.height() * k - 1e-6)) + 2 * quiet * pixels;
+    if (image.width() != width || image.height() != height ||
+        image.format() != QImage::Format_Grayscale8)
+        image = QImage(width, height, QImage::Format_Grayscale8);
+    image.fill(255);
+    QPainter painter(&image);
     painter.scale(k, k);
-    painter.translate(-extent.topLeft());
+    // The first module's left edge falls on a whole pixel, `quiet` modules in.
+    painter.translate(-(rows.left() - quiet * module), -(rows.top() - quiet * module));
+    Sheet one;
+    one.items.push_back(symbol);
     paintSheet(painter, one);
-    painter.end();
-    return img;
 }
 
 QImage renderSheet(const Sheet& sheet, double dpi) {

@@ -20,10 +20,10 @@ inline double unitsToDots(double dpi) {
 // A sheet as a white image at `dpi`.
 QImage renderSheet(const Sheet& sheet, double dpi);
 
-// One primitive alone, as paintSheet draws it, on a white image at `dpi` that covers what it
-// draws and `margin` form units around it; `origin` gets the image's top-left in form units.
-QImage renderPrimitive(const Primitive& primitive, double dpi, double margin,
-                       QPointF* origin = nullptr);
+// A PDF417 primitive alone, as paintSheet draws it, for reading back: scaled so that each module
+// is `pixels` whole pixels wide, on white with `quiet` modules of margin round its rows. The image
+// (8-bit grey) is reused when it already has the size.
+void renderSymbol(const Primitive& symbol, int pixels, int quiet, QImage& image);
 
 // The whole report as a PDF, one page per sheet at the sheet's paper size (real text).
 void writePdf(const PreparedReport& report, const QString& file);

@@ -157,6 +157,15 @@ private slots:
         QTest::newRow("saved again in UTF-8")
             << "file" << fixture::iconvert(sampleBytes(), "UTF-8", "KOI8-R")
             << "файл в кодировке UTF-8, ожидается KOI8-R.";
+        QTest::newRow("saved again in Windows-1251")
+            << "file" << fixture::iconvert(sampleBytes(), "CP1251", "KOI8-R")
+            << "файл, по-видимому, в кодировке Windows-1251, ожидается KOI8-R.";
+        QTest::newRow("cut after the identifier")
+            << "file" << cut(1, false)
+            << "нечего загружать: нет ни шапки [CONTRACT], ни одной позиции [CONTRACT2].";
+        QTest::newRow("cut after the directory")
+            << "file" << cut(22, false)
+            << "нечего загружать: нет ни шапки [CONTRACT], ни одной позиции [CONTRACT2].";
         QTest::newRow("empty") << "file" << QByteArray() << "пустой файл.";
         QByteArray noise(4096, '\0');
         QRandomGenerator random(14);

@@ -206,6 +206,8 @@ private slots:
         }
         QStringList lines = directory();
         lines.insert(lines.size() - 1, org(22, QStringLiteral("Получатель В, новый адрес")));
+        lines +=
+            {"[CONTRACT]", "К-16#01.03.2023#31.12.2023#2#10#x#ПР-8#Без позиций#", "[/CONTRACT]"};
         const ContractContent c = ParseContract(contract(lines));
         {
             Session s(m_path);
@@ -222,6 +224,79 @@ private slots:
         // A file without [CONTRACT2] lines gives a contract without item lines.
         QCOMPARE(count(m_path, "contract"), 1);
         QCOMPARE(count(m_path, "contract2"), 0);
+    }
+
+    // A later file whose line of an organisation carries no requisites (one '#' of it turned
+    // into a letter leaves 19 fields) brings its code and short name up to date and keeps the
+    // requisites stored from an earlier contract, which that contract's waybills print. A line
+    // of 20 fields writes what it carries.
+    void shortLineKeepsRequisites_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("kept");
+        QString damaged = org(20, QStringLiteral("Получатель А, строка с ошибкой"));
+        damaged[damaged.indexOf(QStringLiteral("#77")) + 11] = QChar(u'Ж'); // after the INN
+        QTest::newRow("19 fields: a '#' turned into a letter") << damaged << true;
+        QTest::newRow("5 fields") << org(20, QStringLiteral("Получатель А, без реквизитов"), 5)
+                                  << true;
+        QTest::newRow("directory 02")
+            << "0" + org(20, QStringLiteral("Получатель А, 02"), 20) << true;
+        QTest::newRow("20 fields")
+            << org(20, QStringLiteral("Получатель А, новые реквизиты"), 20) << false;
+    }
+    void shortLineKeepsRequisites() {
+        QFETCH(QString, line);
+        QFETCH(bool, kept);
+        const QStringList fields = SplitFields(line);
+        QCOMPARE(fields.size() >= 20 && fields[0] == "2", !kept);
+        Session s(m_path);
+        const int earlier = s.import(sample(), "earlier.dat");
+        const auto stored = [&] {
+            return select(m_path, "SELECT clf_code, spr_naim, full_naim, inn, ind, adress, bank, "
+                                  "bik, cor_acc, recv_code FROM organisations WHERE id=20")
+                .first();
+        };
+        const QVariantList before = stored();
+        QCOMPARE(before[3].toString(), QStringLiteral("7700000020"));
+
+        QStringList lines = directory();
+        lines[2] = line; // organisation 20
+        lines += {"[CONTRACT]",
+                  "К-16#01.03.2023#31.12.2023#2#10#x#ПР-8#Вторая поставка#",
+                  "[/CONTRACT]",
+                  "[CONTRACT2]",
+                  "1#3#100#4#1#1#ГОСТ 1172-93#",
+                  "[/CONTRACT2]",
+                  "[CONTRACT3]",
+                  "1#2#20#15.04.2023#5#62.5#",
+                  "[/CONTRACT3]"};
+        const ContractContent later = ParseContract(contract(lines));
+        s.import(later, "later.dat");
+
+        const QVariantList after = stored();
+        QCOMPARE(after[0].toString(), fields[2]);
+        QCOMPARE(after[1].toString(), fields[4]);
+        if (kept) {
+            for (int column = 2; column < after.size(); ++column)
+                QCOMPARE(after[column].toString(), before[column].toString());
+        } else {
+            QCOMPARE(after[2].toString(), fields[5]);
+            QCOMPARE(after[3].toString(), fields[6]);
+            QCOMPARE(after[5].toString(), fields[8]);
+            QCOMPARE(after[9].toString(), fields[19]);
+        }
+        // The earlier contract's waybill reads the recipient's requisites from the same row.
+        const std::optional<TRefItem> printed = Catalogue::recipientRequisites(s.q, 20);
+        QVERIFY(printed);
+        QCOMPARE(printed->inn, after[3].toString());
+        QCOMPARE(printed->adress, after[5].toString());
+        QVERIFY(!printed->inn.isEmpty() && !printed->bik.isEmpty());
+        QCOMPARE(select(m_path, QStringLiteral("SELECT count(*) FROM contract2 WHERE title=%1 "
+                                               "AND recip=20")
+                                    .arg(earlier))
+                     .first()
+                     .first()
+                     .toInt(),
+                 1);
     }
 
     // The same file twice gives two contracts with their own numbers and lines.

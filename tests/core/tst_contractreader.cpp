@@ -33,6 +33,16 @@ QString header(const QString& tail = QStringLiteral("x#30#")) {
     return QStringLiteral("К-2023/15#01.02.2023#31.12.2023#2#10#x#ПР-7#Поставка изделий#") + tail;
 }
 
+// A directory with a header section after it: a file with something to import.
+QStringList withHeader(const QStringList& directoryLines, int supplier = 10) {
+    return directoryLines +
+           QStringList{QStringLiteral("[CONTRACT]"),
+                       QStringLiteral("К-2023/15#01.02.2023#31.12.2023#2#%1#x#ПР-7#"
+                                      "Поставка изделий#")
+                           .arg(supplier),
+                       QStringLiteral("[/CONTRACT]")};
+}
+
 QStringList sections(const QStringList& positions, const QStringList& shares) {
     return directory() +
            QStringList{QStringLiteral("[CONTRACT]"), header(), QStringLiteral("[/CONTRACT]"),
@@ -124,7 +134,7 @@ private slots:
         const QString name = QStringLiteral("Ёлочные игрушки, ёмкость 5 л ©");
         QStringList lines = directory();
         lines.insert(1, element(3, 7, QStringLiteral("КОД-Ж"), name));
-        const ContractContent c = parse(lines);
+        const ContractContent c = parse(withHeader(lines));
         QCOMPARE(c.refItems.first().spr_naim, name);
         QCOMPARE(c.refItems.first().clf_code, QStringLiteral("КОД-Ж"));
     }
@@ -141,9 +151,11 @@ private slots:
     void organisationFields() {
         QFETCH(QString, line);
         QFETCH(bool, requisites);
-        const ContractContent c = parse({"[REFERENCEBOOKS]", line, "[/REFERENCEBOOKS]"});
+        const ContractContent c =
+            parse(withHeader({"[REFERENCEBOOKS]", line, "[/REFERENCEBOOKS]"}, 20));
         QCOMPARE(c.refItems.size(), 1);
         const TRefItem& r = c.refItems.first();
+        QCOMPARE(r.hasRequisites, requisites);
         QCOMPARE(r.refBook, 2);
         QCOMPARE(r.id, 20);
         QCOMPARE(r.clf_code, QStringLiteral("ОКПО20"));
@@ -299,7 +311,8 @@ private slots:
 
     // Without a header line the remark is the whole converted text.
     void noHeaderSection() {
-        const QStringList lines = directory();
+        const QStringList lines =
+            directory() + QStringList{"[CONTRACT2]", "1#3#100#4#1#1#Г#", "[/CONTRACT2]"};
         const ContractContent c = parse(lines);
         QCOMPARE(c.title.docno, QString());
         QCOMPARE(c.title.agent, 0);
@@ -308,7 +321,7 @@ private slots:
         QCOMPARE(c.title.dataend, kZeroDate);
         QCOMPARE(kZeroDate, QDate(1899, 12, 30));
         QCOMPARE(c.title.rem, CONTRACTS_GUID + "\r\n" + lines.join("\r\n") + "\r\n");
-        QVERIFY(c.items.isEmpty());
+        QCOMPARE(c.items.size(), 1);
     }
 
     // Several header lines: the last wins. Repeated elements are kept; lookups find the first.
@@ -525,9 +538,9 @@ private slots:
         } catch (const AppError& e) {
             QCOMPARE(e.message(), QStringLiteral("Файл не соответствует формату"));
         }
-        QVERIFY(fixture::write(path, contract(directory())));
+        QVERIFY(fixture::write(path, contract(withHeader(directory()))));
         QCOMPARE(LoadContractText(path, lines), CONTRACTS_GUID);
-        QCOMPARE(lines.size(), directory().size() + 1);
+        QCOMPARE(lines.size(), withHeader(directory()).size() + 1);
         QCOMPARE(lines[2], org(10, QStringLiteral("Поставщик")));
 
         ClearRecordList(ContDataList);
@@ -559,6 +572,107 @@ private slots:
         QCOMPARE(c.items[2].comment, QStringLiteral("Упаковка по 250 г"));
     }
 
+    // A file with neither a header line nor a position is refused: it would make an empty
+    // contract dated 30.12.1899. A header alone, or positions alone, still read.
+    void nothingToImport_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("cut after the identifier") << contract({}) << true;
+        QTest::newRow("cut after the directory") << contract(directory()) << true;
+        QTest::newRow("empty header section")
+            << contract(directory() + QStringList{"[CONTRACT]", "[/CONTRACT]"}) << true;
+        QTest::newRow("shares of no position")
+            << contract(directory() +
+                        QStringList{"[CONTRACT3]", "1#2#20#01.04.2023#1#2#", "[/CONTRACT3]"})
+            << true;
+        QTest::newRow("a header, no positions") << contract(withHeader(directory())) << false;
+        QTest::newRow("a position, no header")
+            << contract(directory() +
+                        QStringList{"[CONTRACT2]", "1#3#100#4#1#1#Г#", "[/CONTRACT2]"})
+            << false;
+    }
+    void nothingToImport() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, refused);
+        const QString message = readError(bytes);
+        if (refused) {
+            QCOMPARE(message, kContractReadError +
+                                  "\nнечего загружать: нет ни шапки [CONTRACT], ни одной позиции "
+                                  "[CONTRACT2].");
+        } else {
+            QCOMPARE(message, QStringLiteral("<no error>"));
+        }
+    }
+
+    // The code page is told by the letters of the whole file: their frequencies and their case
+    // pattern. KOI8-R reads, Windows-1251 and UTF-8 are refused, a mixed file goes by what most
+    // of it is, and a file with too few letters to tell reads as KOI8-R, as before.
+    void codePages_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("cause"); // empty: reads
+        QTest::addColumn<int>("items");     // item lines read
+        QFile f(QStringLiteral(TARVIK_SOURCE_DIR "/samples/contract-2026-0041.dat"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray koi8 = f.readAll();
+        // The sample with every line in one code page and the lines in `others` in another.
+        auto mixed = [&](const char* most, const char* rest, QList<int> others) {
+            QList<QByteArray> lines = koi8.split('\n');
+            for (int i = 0; i < lines.size(); ++i) {
+                const char* to = others.contains(i) ? rest : most;
+                if (qstrcmp(to, "KOI8-R") != 0)
+                    lines[i] = fixture::iconvert(lines[i], to, "KOI8-R");
+            }
+            return lines.join('\n');
+        };
+        // The sample with all its Russian letters capitals, or all small.
+        auto oneCase = [&](bool capitals) {
+            QString text = QString::fromUtf8(fixture::iconvert(koi8, "UTF-8", "KOI8-R"));
+            for (QChar& c : text) {
+                if (c.script() == QChar::Script_Cyrillic)
+                    c = capitals ? c.toUpper() : c.toLower();
+            }
+            return fixture::koi8(text);
+        };
+        const QString windows = "файл, по-видимому, в кодировке Windows-1251, ожидается KOI8-R.";
+        const QString utf8 = "файл в кодировке UTF-8, ожидается KOI8-R.";
+        // Lines 6 and 29 (from 0): an organisation and a position with a comment.
+        QTest::newRow("KOI8-R") << koi8 << "" << 16;
+        QTest::newRow("KOI8-R, capitals only") << oneCase(true) << "" << 16;
+        QTest::newRow("KOI8-R, small letters only") << oneCase(false) << "" << 16;
+        QTest::newRow("Windows-1251")
+            << fixture::iconvert(koi8, "CP1251", "KOI8-R") << windows << -1;
+        QTest::newRow("UTF-8") << fixture::iconvert(koi8, "UTF-8", "KOI8-R") << utf8 << -1;
+        QTest::newRow("KOI8-R, two lines in Windows-1251")
+            << mixed("KOI8-R", "CP1251", {6, 29}) << "" << 16;
+        QTest::newRow("Windows-1251, two lines in KOI8-R")
+            << mixed("CP1251", "KOI8-R", {6, 29}) << windows << -1;
+        QTest::newRow("KOI8-R, two lines in UTF-8")
+            << mixed("KOI8-R", "UTF-8", {6, 29}) << "" << 16;
+        QTest::newRow("UTF-8, two lines in KOI8-R")
+            << mixed("UTF-8", "KOI8-R", {6, 29}) << utf8 << -1;
+        QTest::newRow("Windows-1251, a small contract")
+            << fixture::iconvert(contract(sections({"1#3#100#4#1#1#Г#"}, {})), "CP1251", "KOI8-R")
+            << windows << -1;
+        QTest::newRow("Windows-1251, too few letters to tell")
+            << fixture::iconvert(
+                   contract({"[REFERENCEBOOKS]", element(2, 10, "1", "Москва"), "[/REFERENCEBOOKS]",
+                             "[CONTRACT]", "К#01.02.2023#31.12.2023#2#10#x#ПР#r#", "[/CONTRACT]"}),
+                   "CP1251", "KOI8-R")
+            << "" << 0;
+    }
+    void codePages() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, cause);
+        QFETCH(int, items);
+        if (cause.isEmpty()) {
+            const ContractContent c = ParseContract(bytes);
+            QVERIFY(!c.title.docno.isEmpty());
+            QCOMPARE(c.items.size(), items);
+            return;
+        }
+        QCOMPARE(readError(bytes), kContractReadError + "\n" + cause);
+    }
+
     void findRefItem_data() {
         QTest::addColumn<int>("refBook");
         QTest::addColumn<int>("id");
@@ -574,9 +688,10 @@ private slots:
         QFETCH(int, id);
         QFETCH(int, position);
         const TRefItemList list =
-            parse({"[REFERENCEBOOKS]", org(10, "a"), org(20, "b"), org(21, "c"), org(22, "d"),
-                   org(30, "e"), element(3, 100, "x", "first"), element(3, 100, "y", "2nd"),
-                   element(4, 100, "z", "unit"), "[/REFERENCEBOOKS]"})
+            parse(withHeader({"[REFERENCEBOOKS]", org(10, "a"), org(20, "b"), org(21, "c"),
+                              org(22, "d"), org(30, "e"), element(3, 100, "x", "first"),
+                              element(3, 100, "y", "2nd"), element(4, 100, "z", "unit"),
+                              "[/REFERENCEBOOKS]"}))
                 .refItems;
         if (position >= 0) {
             QCOMPARE(FindRefItem(list, refBook, id), position);

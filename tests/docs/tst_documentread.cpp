@@ -1,11 +1,12 @@
-// Printed symbols found again in images: a page of sixteen, a barcode-only waybill, and a page
-// turned as a scan or a photo would have it.
+// Printed symbols found again in images: a page of sixteen, a barcode-only waybill, a page
+// turned as a scan or a photo would have it, and the image a print's own check reads.
 #include "core/cp1251.h"
 #include "core/payload.h"
 #include "core/symbolreading.h"
 #include "core/symbolscan.h"
 #include "docs/waybillprint.h"
 #include "forms/pdf417converter.h"
+#include "forms/pdf417glyphs.h"
 #include "forms/renderer.h"
 
 #include <QPainter>
@@ -60,6 +61,9 @@ private slots:
     void barcodeWaybill();
     void turnedPages_data();
     void turnedPages();
+    void checkImage_data();
+    void checkImage();
+    void pageScan();
 };
 
 // A landscape page of 16 symbols, laid out as the appended symbol pages are, gives 16.
@@ -123,6 +127,101 @@ void TestDocumentRead::turnedPages() {
     };
     const QImage page = Forms::renderSheet(r.prepare().sheets.front(), 300);
     QCOMPARE(symbolTexts(Reading::scanImage(turned(page, angle, blur))), QStringList{text});
+}
+
+// A page read as "tarvik decode" reads a PDF's pages: the symbols looked for on a drawing at half
+// the resolution, which is all it takes for a page of them; a blank page left at that when asked;
+// a page that cannot be drawn said so.
+void TestDocumentRead::pageScan() {
+    const BarcodeText t = BuildBarcodeChunks(
+        {QStringLiteral("rem"), QStringLiteral("1"), QDate(2026, 3, 5)}, items(200));
+    Forms::Variables vars;
+    Forms::Report r(
+        Forms::Template::fromJson(
+            R"({"name": "p", "pages": [{"orientation": "landscape", "objects": []}]})", "p.json"),
+        &vars);
+    Pdf417Converter converter;
+    for (int j = 0; j < 16; ++j)
+        r.addTextObject(0, Docs::appendedSymbolRect(j), QStringLiteral("Code PDF417"), 8,
+                        Forms::HAlign::Center, -7, converter.Convert(t.BarcodeChunks[j], -1, 8, 0));
+    const Forms::Sheet sheet = r.prepare().sheets.front();
+    QList<double> asked;
+    const Reading::PageDrawing draw = [&](double scale, const QRect& part) {
+        asked << scale;
+        const QImage page = Forms::renderSheet(sheet, 300 * scale);
+        return part.isNull() ? page : page.copy(part);
+    };
+    Reading::PageReading how;
+    how.findScale = 0.5;
+    how.clean = true;
+    how.searchBlank = false;
+    QStringList read = symbolTexts(Reading::scanPage(draw, how).symbols);
+    read.sort();
+    QStringList expected = t.BarcodeChunks.mid(0, 16);
+    expected.sort();
+    QCOMPARE(read, expected);
+    QCOMPARE(asked, QList<double>{0.5});
+
+    asked.clear();
+    const Reading::PageScan blank = Reading::scanPage(
+        [&](double scale, const QRect&) {
+            asked << scale;
+            QImage white(int(1240 * scale), int(1754 * scale), QImage::Format_RGB32);
+            white.fill(Qt::white);
+            return white;
+        },
+        how);
+    QVERIFY(blank.drawn && blank.symbols.isEmpty());
+    QCOMPARE(asked, QList<double>{0.5});
+
+    const Reading::PageScan undrawn =
+        Reading::scanPage([](double, const QRect&) { return QImage(); }, how);
+    QVERIFY(!undrawn.drawn);
+}
+
+void TestDocumentRead::checkImage_data() {
+    QTest::addColumn<double>("module");
+    QTest::addColumn<double>("pitch");
+    QTest::addColumn<int>("pixels");
+    QTest::newRow("full size") << 1.0 << 4.0 << 2;
+    QTest::newRow("shrunk to its room") << 0.6 << 2.4 << 2;
+    QTest::newRow("rows lowered only") << 1.0 << 3.1 << 2;
+    QTest::newRow("three pixels a module") << 0.8 << 3.0 << 3;
+}
+
+// A symbol of a prepared report drawn as the print's check draws it: each module whole pixels
+// wide from a whole pixel on, a quiet zone round it, read by the quick path for pure symbols; the
+// image is kept for the next symbol of its size.
+void TestDocumentRead::checkImage() {
+    QFETCH(double, module);
+    QFETCH(double, pitch);
+    QFETCH(int, pixels);
+    const QString text = QStringLiteral("<N0101Поставка#A-1-05.03.2026#05.03.2026#R#1#2#3#4##046>");
+    Pdf417Converter converter;
+    Forms::Primitive p;
+    p.type = Forms::Primitive::Type::Pdf417;
+    p.rows = Pdf417Glyphs::splitLines(converter.Convert(text, -1, 8, 0));
+    p.rect = QRectF(13.3, 7.7, 216, p.rows.size() * pitch);
+    p.pitch = pitch;
+    p.module = module;
+    QImage image;
+    constexpr int quiet = 4;
+    Forms::renderSymbol(p, pixels, quiet, image);
+    QCOMPARE(image.format(), QImage::Format_Grayscale8);
+    QCOMPARE(image.width(), (Pdf417Glyphs::lineModules(p.rows.first()) + 2 * quiet) * pixels);
+    // The line's own quiet zone is 2 light modules; the start bar follows.
+    int firstDark = -1;
+    const uchar* row = image.constScanLine(image.height() / 2);
+    for (int x = 0; x < image.width() && firstDark < 0; ++x)
+        if (row[x] < 128)
+            firstDark = x;
+    QCOMPARE(firstDark, (quiet + 2) * pixels);
+    const QList<Reading::FoundSymbol> read = Reading::readPaintedPdf417(image);
+    QCOMPARE(read.size(), 1);
+    QCOMPARE(read.first().text, text);
+    const uchar* pixelsBefore = image.constBits();
+    Forms::renderSymbol(p, pixels, quiet, image);
+    QCOMPARE(image.constBits(), pixelsBefore);
 }
 
 QTEST_MAIN(TestDocumentRead)

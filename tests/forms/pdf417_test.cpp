@@ -103,6 +103,8 @@ private slots:
     void settingsShapeTheSymbol();
     void paintedGeometry_data();
     void paintedGeometry();
+    void paintedInPlace_data();
+    void paintedInPlace();
     void converterErrors_data();
     void converterErrors();
     void connectsOnFirstConversion();
@@ -347,6 +349,52 @@ void Pdf417Test::paintedGeometry() {
     const int startBar = left + 3 * scale;
     for (int y = top; y <= bottom; ++y)
         QVERIFY2(image.constScanLine(y)[startBar] < 128, qPrintable(QString::number(y)));
+}
+
+void Pdf417Test::paintedInPlace_data() {
+    QTest::addColumn<int>("format");
+    QTest::addColumn<double>("dpi");
+    QTest::addColumn<double>("module");
+    QTest::addColumn<double>("shift"); // form units: module edges between pixels
+
+    for (const auto& [name, format] : {std::pair{"colour", QImage::Format_RGB32},
+                                       {"alpha", QImage::Format_ARGB32_Premultiplied},
+                                       {"grey", QImage::Format_Grayscale8}})
+        for (const double dpi : {72.0, 150.0, 183.25, 300.0, 600.0})
+            for (const double module : {1.0, 0.55})
+                for (const double shift : {0.0, 0.37})
+                    QTest::addRow("%s, %g dpi, module %g, shift %g", name, dpi, module, shift)
+                        << int(format) << dpi << module << shift;
+}
+
+// Images are painted straight into their pixels; the result is what the painter's own fill
+// gives (a clip covering the whole image makes the painter fill).
+void Pdf417Test::paintedInPlace() {
+    QFETCH(int, format);
+    QFETCH(double, dpi);
+    QFETCH(double, module);
+    QFETCH(double, shift);
+
+    const QStringList lines =
+        Pdf417Glyphs::splitLines(convertOrFail(m_converter, cycle(kMixed, 120), -1, 8, 0));
+    QVERIFY(!lines.isEmpty());
+    const double scale = dpi / kUnitsPerInch;
+    const QRectF area(10 + shift, 10 + shift, 212, lines.size() * kPitch * module);
+    auto painted = [&](bool clipped) {
+        QImage image(qCeil(240 * scale), qCeil((area.height() + 20) * scale),
+                     QImage::Format(format));
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        if (clipped)
+            painter.setClipRect(image.rect());
+        painter.scale(scale, scale);
+        Pdf417Glyphs::paint(painter, area, lines, kPitch * module, module);
+        return image;
+    };
+    const QImage inPlace = painted(false);
+    QVERIFY(inPlace == painted(true));
+    if (module == 1.0 && dpi >= 300)
+        QCOMPARE(readBack(inPlace), Cp1251::encode(cycle(kMixed, 120)));
 }
 
 void Pdf417Test::converterErrors_data() {
