@@ -74,6 +74,7 @@ void Args::addDatabaseOption() {
 
 void Args::addOption(const QString& name, const QString& description, const QString& valueName) {
     m_parser.addOption({name, description, valueName});
+    m_offered << name;
 }
 
 void Args::addPositional(const QString& name, const QString& description) {
@@ -101,6 +102,12 @@ QString Args::database() const {
     return defaultDatabase();
 }
 
+void Args::refuseExtraArguments() const {
+    if (!positional().isEmpty())
+        throw AppError(
+            QStringLiteral("Лишние аргументы: %1").arg(positional().join(QLatin1Char(' '))));
+}
+
 int Args::intValue(const QString& name, int low, int high) const {
     if (!m_parser.isSet(name))
         throw AppError(QStringLiteral("Не указан параметр --%1").arg(name));
@@ -115,6 +122,29 @@ int Args::intValue(const QString& name, int low, int high) const {
 
 int Args::intValue(const QString& name, int low, int high, int def) const {
     return m_parser.isSet(name) ? intValue(name, low, high) : def;
+}
+
+QMap<int, QString> rowValues(const QStringList& entries, int rows, const RowRefusals& refusals) {
+    QMap<int, QString> out;
+    for (const QString& entry : entries) {
+        const qsizetype eq = entry.indexOf(QLatin1Char('='));
+        bool ok = false;
+        const int row = eq > 0 ? entry.left(eq).trimmed().toInt(&ok) : 0;
+        if (!ok)
+            throw AppError(refusals.notRowValue(entry));
+        if (row < 1 || row > rows)
+            throw AppError(refusals.noSuchRow(entry, row));
+        out.insert(row, entry.mid(eq + 1));
+    }
+    return out;
+}
+
+void checkTyped(ItemGrid::Entry entry, const std::function<QString()>& notANumber,
+                const std::function<QString()>& unshowable) {
+    if (entry == ItemGrid::Entry::NotANumber)
+        throw AppError(notANumber());
+    if (entry == ItemGrid::Entry::Unshowable)
+        throw AppError(unshowable());
 }
 
 void printError(const QString& message) {

@@ -3,7 +3,10 @@
 // where errors end.
 #pragma once
 
+#include "core/itemgrid.h"
+
 #include <QCommandLineParser>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
@@ -30,7 +33,12 @@ public:
     // nullopt when the command goes on. --verbose makes run() print the details of an error.
     std::optional<int> parse(const QStringList& args);
 
+    // AppError "Лишние аргументы: ..." when words follow that are no option of the command.
+    void refuseExtraArguments() const;
+
     bool isSet(const QString& name) const { return m_parser.isSet(name); }
+    // Whether the command offers the option (addOption), given or not.
+    bool offers(const QString& name) const { return m_offered.contains(name); }
     QString value(const QString& name) const { return m_parser.value(name); }
     QStringList values(const QString& name) const { return m_parser.values(name); }
     QStringList positional() const { return m_parser.positionalArguments(); }
@@ -46,8 +54,24 @@ public:
 private:
     QString m_command;
     QCommandLineParser m_parser;
+    QStringList m_offered;
     bool m_hasDatabase = false;
 };
+
+// "ROW=VALUE" entries by grid row, from 1 to `rows`; the last entry given for a row counts. An
+// entry of another form is refused with notRowValue(entry), one of a row the grid does not have
+// with noSuchRow(entry, row): each command words them for its own options.
+struct RowRefusals {
+    std::function<QString(const QString& entry)> notRowValue;
+    std::function<QString(const QString& entry, int row)> noSuchRow;
+};
+QMap<int, QString> rowValues(const QStringList& entries, int rows, const RowRefusals& refusals);
+
+// What became of a value typed into a number cell (ItemGrid::Entry): nothing when it was taken,
+// otherwise AppError with the text of notANumber() for text that is no number, of unshowable()
+// for a number the forms cannot show.
+void checkTyped(ItemGrid::Entry entry, const std::function<QString()>& notANumber,
+                const std::function<QString()>& unshowable);
 
 void printError(const QString& message);
 // Standard output, UTF-8.

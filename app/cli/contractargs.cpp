@@ -13,11 +13,11 @@ void selectContract(DbConnection& c, int number) {
     throw AppError(QStringLiteral("Контракт %1 не найден").arg(number));
 }
 
-void checkRecipient(DbConnection& c, int recip) {
+Catalogue::Recipient checkRecipient(DbConnection& c, int recip) {
     const int number = c.qMain.fieldByName(QStringLiteral("number")).asInteger();
     for (const Catalogue::Recipient& r : Catalogue::recipients(c.qTarvik, number))
         if (r.recip == recip)
-            return;
+            return r;
     throw AppError(QStringLiteral("У контракта %1 нет получателя %2").arg(number).arg(recip));
 }
 

@@ -1,6 +1,7 @@
 // The contract and recipient a command names, looked up the way the windows find them.
 #pragma once
 
+#include "core/catalogue.h"
 #include "core/dbconnection.h"
 
 namespace Cli {
@@ -9,7 +10,8 @@ namespace Cli {
 // register grid does. AppError when there is no such contract.
 void selectContract(DbConnection& c, int number);
 
-// AppError when `recip` is not a recipient of the selected contract.
-void checkRecipient(DbConnection& c, int recip);
+// The recipient `recip` of the selected contract, as the waybill window lists it; AppError when
+// the contract has no such recipient.
+Catalogue::Recipient checkRecipient(DbConnection& c, int recip);
 
 } // namespace Cli

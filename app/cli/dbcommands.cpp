@@ -37,9 +37,7 @@ int cmdList(const QStringList& args) {
     if (auto rc = a.parse(args))
         return *rc;
     return run([&] {
-        if (!a.positional().isEmpty())
-            throw AppError(
-                QStringLiteral("Лишние аргументы: %1").arg(a.positional().join(QLatin1Char(' '))));
+        a.refuseExtraArguments();
         DbConnection c(a.database());
         c.dbTarvik.open();
         Catalogue::openRegister(c);

@@ -16,12 +16,6 @@ namespace {
 
 constexpr int kMaxValue = std::numeric_limits<int>::max();
 
-void refuseExtraArguments(const Args& a) {
-    if (!a.positional().isEmpty())
-        throw AppError(
-            QStringLiteral("Лишние аргументы: %1").arg(a.positional().join(QLatin1Char(' '))));
-}
-
 void printLine(const QStringList& cells) {
     QStringList out;
     out.reserve(cells.size());
@@ -42,7 +36,7 @@ int cmdRecipients(const QStringList& args) {
     if (auto rc = a.parse(args))
         return *rc;
     return run([&] {
-        refuseExtraArguments(a);
+        a.refuseExtraArguments();
         const int number = a.intValue(QStringLiteral("contract"), 1, kMaxValue);
         DbConnection c(a.database());
         c.dbTarvik.open();
@@ -65,7 +59,7 @@ int cmdItems(const QStringList& args) {
     if (auto rc = a.parse(args))
         return *rc;
     return run([&] {
-        refuseExtraArguments(a);
+        a.refuseExtraArguments();
         const int number = a.intValue(QStringLiteral("contract"), 1, kMaxValue);
         const int recip = a.intValue(QStringLiteral("recipient"), 0, kMaxValue);
         DbConnection c(a.database());

@@ -3,6 +3,7 @@
 // prints, written to a file.
 #include "cli/clitool.h"
 #include "cli/commands.h"
+#include "cli/contractargs.h"
 #include "cli/output.h"
 #include "core/apperror.h"
 #include "core/catalogue.h"
@@ -24,37 +25,37 @@ const QString kUsage = QStringLiteral(
 // The per-package quantity as typed in the window's column 5 (a decimal comma or a dot). Text
 // that is not a number, or a number the label cannot show, is an error here, not passed over.
 void applyPerPackage(TContData& record, const QString& text, int row) {
-    const ItemGrid::Entry entry = Labels::setPerPackage(record, text);
-    if (entry == ItemGrid::Entry::NotANumber)
-        throw AppError(QStringLiteral("Количество в упаковке для строки %1 не является числом: %2")
-                           .arg(row)
-                           .arg(text));
-    if (entry == ItemGrid::Entry::Unshowable)
-        throw AppError(QStringLiteral("Количество в упаковке для строки %1 не принято: %2; "
-                                      "числа пишутся без порядка, не более чем 15 значащими "
-                                      "цифрами: %3 (это относится и к сумме)")
-                           .arg(row)
-                           .arg(text, ItemGrid::showableRange()));
+    checkTyped(
+        Labels::setPerPackage(record, text),
+        [&] {
+            return QStringLiteral("Количество в упаковке для строки %1 не является числом: %2")
+                .arg(row)
+                .arg(text);
+        },
+        [&] {
+            return QStringLiteral("Количество в упаковке для строки %1 не принято: %2; числа "
+                                  "пишутся без порядка, не более чем 15 значащими цифрами: %3 "
+                                  "(это относится и к сумме)")
+                .arg(row)
+                .arg(text, ItemGrid::showableRange());
+        });
 }
 
 // "ROW=QTY" entries, several to an option or the option repeated.
 QMap<int, QString> perRow(const QStringList& values, int rows) {
-    QMap<int, QString> out;
+    QStringList entries;
     for (const QString& value : values)
-        for (const QString& entry : value.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-            const qsizetype eq = entry.indexOf(QLatin1Char('='));
-            bool ok = eq > 0;
-            const int row = ok ? entry.left(eq).trimmed().toInt(&ok) : 0;
-            if (!ok)
-                throw AppError(QStringLiteral("С --row all количество в упаковке задаётся по "
-                                              "строкам: --per-package СТРОКА=КОЛ; получено %1")
-                                   .arg(entry));
-            if (row < 1 || row > rows)
-                throw AppError(
-                    QStringLiteral("Нет строки %1: у получателя строк %2").arg(row).arg(rows));
-            out.insert(row, entry.mid(eq + 1));
-        }
-    return out;
+        entries << value.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    return rowValues(
+        entries, rows,
+        {[](const QString& entry) {
+             return QStringLiteral("С --row all количество в упаковке задаётся по "
+                                   "строкам: --per-package СТРОКА=КОЛ; получено %1")
+                 .arg(entry);
+         },
+         [rows](const QString&, int row) {
+             return QStringLiteral("Нет строки %1: у получателя строк %2").arg(row).arg(rows);
+         }});
 }
 
 } // namespace
@@ -77,54 +78,35 @@ int cmdLabel(const QStringList& args) {
                 QStringLiteral("QTY"));
     a.addOption(QStringLiteral("kind"), QStringLiteral("transport или consumer"),
                 QStringLiteral("KIND"));
-    a.addOption(QStringLiteral("out"), QStringLiteral("файл PDF или PNG"), QStringLiteral("FILE"));
-    a.addOption(QStringLiteral("dpi"), QStringLiteral("разрешение PNG, точек на дюйм (300)"),
-                QStringLiteral("N"));
+    addReportOutput(a, QStringLiteral("файл PDF или PNG"), true);
     if (auto rc = a.parse(args))
         return *rc;
     return run([&] {
-        if (!a.positional().isEmpty())
-            throw AppError(
-                QStringLiteral("Лишние аргументы: %1").arg(a.positional().join(QLatin1Char(' '))));
+        a.refuseExtraArguments();
         const QString kindText = a.value(QStringLiteral("kind"));
-        const QString out = a.value(QStringLiteral("out"));
-        if (out.isEmpty() || !a.isSet(QStringLiteral("row")) ||
+        if (a.value(QStringLiteral("out")).isEmpty() || !a.isSet(QStringLiteral("row")) ||
             (kindText != QLatin1String("transport") && kindText != QLatin1String("consumer")))
             throw AppError(kUsage);
         const Docs::LabelKind kind = kindText == QLatin1String("transport")
                                          ? Docs::LabelKind::Transport
                                          : Docs::LabelKind::Consumer;
-        const bool pdf = out.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive);
-        if (!pdf && !out.endsWith(QLatin1String(".png"), Qt::CaseInsensitive))
-            throw AppError(QStringLiteral("Файл %1: ожидается расширение .pdf или .png").arg(out));
-        const int dpi = a.intValue(QStringLiteral("dpi"), 30, 1200, 300);
-        checkWritable(out);
+        const ReportOutput out =
+            reportOutput(a, {"pdf", "png"},
+                         QStringLiteral("Файл %1: ожидается расширение .pdf или .png")
+                             .arg(a.value(QStringLiteral("out"))));
         const int number = a.intValue(QStringLiteral("contract"), 1, INT_MAX);
         const int recip = a.intValue(QStringLiteral("recipient"), INT_MIN, INT_MAX);
 
         DbConnection c(a.database());
         c.dbTarvik.open();
         // The contract as the register shows it: its row of qMain.
-        Catalogue::openRegister(c);
-        FbQuery& q = c.qMain;
-        while (!q.eof() && q.fieldByName(QStringLiteral("number")).asInteger() != number)
-            q.next();
-        if (q.eof())
-            throw AppError(QStringLiteral("Контракт %1 не найден").arg(number));
+        selectContract(c, number);
         Docs::LabelData data;
-        const Catalogue::ContractRow contract = Catalogue::currentContract(q);
+        const Catalogue::ContractRow contract = Catalogue::currentContract(c.qMain);
         data.docno = contract.docno;
         data.agents = contract.agents;
         data.rem = contract.rem;
-        bool found = false;
-        for (const Catalogue::Recipient& r : Catalogue::recipients(c.qTarvik, number))
-            if (r.recip == recip) {
-                data.recipient = r.recipS;
-                found = true;
-            }
-        if (!found)
-            throw AppError(
-                QStringLiteral("У контракта %1 нет получателя %2").arg(number).arg(recip));
+        data.recipient = checkRecipient(c, recip).recipS;
         TContDataList items = Labels::loadItems(c.qTarvik, number, recip);
         c.dbTarvik.close();
 
@@ -164,7 +146,7 @@ int cmdLabel(const QStringList& args) {
             for (const Forms::Sheet& s : label.report.prepared().sheets)
                 all.sheets.push_back(s);
         }
-        for (const QString& f : writeReport(all, out, dpi))
+        for (const QString& f : writeReport(all, out))
             Cli::out() << f << '\n';
         Cli::out() << Docs::checkedNote(checked) << '\n';
         return 0;

@@ -58,11 +58,30 @@ void checkWritable(const QString& file) {
         throw AppError(FileWrite::cannotWrite(file, why));
 }
 
-QStringList writeReport(const Forms::PreparedReport& report, const QString& file, double dpi) {
+void addReportOutput(Args& a, const QString& description, bool withDpi) {
+    a.addOption(QStringLiteral("out"), description, QStringLiteral("FILE"));
+    if (withDpi)
+        a.addOption(QStringLiteral("dpi"), QStringLiteral("разрешение PNG, точек на дюйм (300)"),
+                    QStringLiteral("N"));
+}
+
+ReportOutput reportOutput(const Args& a, const QStringList& suffixes, const QString& refusal) {
+    ReportOutput output;
+    output.file = a.value(QStringLiteral("out"));
+    if (!suffixes.contains(QFileInfo(output.file).suffix().toLower()))
+        throw AppError(refusal);
+    if (a.offers(QStringLiteral("dpi")))
+        output.dpi = a.intValue(QStringLiteral("dpi"), 30, 1200, output.dpi);
+    checkWritable(output.file);
+    return output;
+}
+
+QStringList writeReport(const Forms::PreparedReport& report, const ReportOutput& output) {
+    const QString& file = output.file;
     StagedOutput staged(file);
     const QString suffix = QFileInfo(file).suffix().toLower();
     if (suffix == QLatin1String("png"))
-        return staged.commit(Forms::writePng(report, staged.path(), dpi));
+        return staged.commit(Forms::writePng(report, staged.path(), output.dpi));
     if (suffix == QLatin1String("trp"))
         report.save(staged.path());
     else

@@ -1,6 +1,7 @@
 // A command's output written whole or not at all.
 #pragma once
 
+#include "cli/clitool.h"
 #include "cli/interrupt.h"
 
 #include <QString>
@@ -43,8 +44,25 @@ private:
 // AppError, saying why, when `file` cannot be written: checked before the long work begins.
 void checkWritable(const QString& file);
 
-// A prepared report written to `file` as its suffix says: .pdf, .png (one file a sheet when
-// there are several, at `dpi`) or .trp, the prepared report itself. Returns the names written.
-QStringList writeReport(const Forms::PreparedReport& report, const QString& file, double dpi = 300);
+// Where a command writes its prepared report: the --out file, whose suffix says the format, and
+// the resolution of PNG sheets.
+struct ReportOutput {
+    QString file;
+    int dpi = 300;
+};
+
+// --out FILE, and --dpi N (30 to 1200, 300 when left out) where the command offers PNG sheets
+// at a resolution of the user's.
+void addReportOutput(Args& a, const QString& description, bool withDpi);
+
+// The --out file (not empty: the caller's usage says so) when its suffix is one of `suffixes`
+// (lower case, without the dot), else AppError `refusal`; then the --dpi value where the command
+// offers it, and whether the file can be written (checkWritable).
+ReportOutput reportOutput(const Args& a, const QStringList& suffixes, const QString& refusal);
+
+// A prepared report written as the output's suffix says: .pdf, .png (one file a sheet when
+// there are several, at the output's dpi) or .trp, the prepared report itself. Returns the
+// names written.
+QStringList writeReport(const Forms::PreparedReport& report, const ReportOutput& output);
 
 } // namespace Cli

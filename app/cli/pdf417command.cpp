@@ -16,7 +16,7 @@ int cmdPdf417(const QStringList& args) {
     a.addOption(QStringLiteral("columns"), QStringLiteral("наименьшее число столбцов данных"),
                 QStringLiteral("N"));
     a.addOption(QStringLiteral("rows"), QStringLiteral("число строк"), QStringLiteral("R"));
-    a.addOption(QStringLiteral("out"), QStringLiteral("файл PDF или PNG"), QStringLiteral("FILE"));
+    addReportOutput(a, QStringLiteral("файл PDF или PNG"), false);
     a.addPositional(QStringLiteral("TEXT"), QStringLiteral("текст символа"));
     if (auto rc = a.parse(args))
         return *rc;
@@ -24,15 +24,14 @@ int cmdPdf417(const QStringList& args) {
         const int ecc = a.intValue(QStringLiteral("ecc"), -1, 8, -1);
         const int columns = a.intValue(QStringLiteral("columns"), 0, 30, 7);
         const int rows = a.intValue(QStringLiteral("rows"), 0, 90, 0);
-        const QString out = a.value(QStringLiteral("out"));
         const QStringList texts = a.positional();
-        if (out.isEmpty() || texts.isEmpty())
+        if (a.value(QStringLiteral("out")).isEmpty() || texts.isEmpty())
             throw AppError(QStringLiteral("Использование: tarvik pdf417 [--ecc L] [--columns N] "
                                           "[--rows R] --out ФАЙЛ.pdf|ФАЙЛ.png ТЕКСТ..."));
-        const bool pdf = out.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive);
-        if (!pdf && !out.endsWith(QLatin1String(".png"), Qt::CaseInsensitive))
-            throw AppError(QStringLiteral("Файл %1: ожидается расширение .pdf или .png").arg(out));
-        checkWritable(out);
+        const ReportOutput out =
+            reportOutput(a, {"pdf", "png"},
+                         QStringLiteral("Файл %1: ожидается расширение .pdf или .png")
+                             .arg(a.value(QStringLiteral("out"))));
         Symbols::Pdf417Converter converter;
         Forms::Report report = Forms::Report::load(QStringLiteral("frBarCode"));
         // Each symbol is widened for Memo1's room and fitted into it

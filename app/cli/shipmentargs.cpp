@@ -16,35 +16,33 @@ namespace {
 
 // "ROW=VALUE" options: the value per grid row (from 1), the last one given for a row counting.
 QMap<int, QString> rowValuesOf(const Args& a, const QString& option, int rows) {
-    QMap<int, QString> out;
-    for (const QString& v : a.values(option)) {
-        const qsizetype eq = v.indexOf(QLatin1Char('='));
-        bool ok = false;
-        const int row = eq > 0 ? v.left(eq).trimmed().toInt(&ok) : 0;
-        if (!ok)
-            throw AppError(QStringLiteral("--%1 %2: ожидается СТРОКА=ЗНАЧЕНИЕ").arg(option, v));
-        if (row < 1 || row > rows)
-            throw AppError(QStringLiteral("--%1 %2: нет строки %3 (строк: %4)")
-                               .arg(option, v, QString::number(row), QString::number(rows)));
-        out.insert(row, v.mid(eq + 1));
-    }
-    return out;
+    return rowValues(
+        a.values(option), rows,
+        {[&](const QString& v) {
+             return QStringLiteral("--%1 %2: ожидается СТРОКА=ЗНАЧЕНИЕ").arg(option, v);
+         },
+         [&](const QString& v, int row) {
+             return QStringLiteral("--%1 %2: нет строки %3 (строк: %4)")
+                 .arg(option, v, QString::number(row), QString::number(rows));
+         }});
 }
 
 // A value as if typed into the row's cell: a number takes a decimal comma or a dot.
 void typeInto(TContData& d, int row, int column, const QString& text, const char* what) {
-    const ItemGrid::Entry entry = Waybill::setEditText(d, column, text);
-    if (entry == ItemGrid::Entry::NotANumber)
-        throw AppError(QStringLiteral("Строка %1: %2 «%3» не число")
-                           .arg(row)
-                           .arg(QString::fromUtf8(what), text));
-    if (entry == ItemGrid::Entry::Unshowable)
-        throw AppError(QStringLiteral("Строка %1, %2: «%3» не принято: в накладной числа "
-                                      "пишутся без порядка, не более чем 15 значащими цифрами; "
-                                      "%4 (это относится и к вычисленным по ним сумме и "
-                                      "количеству мест)")
-                           .arg(row)
-                           .arg(QString::fromUtf8(what), text, ItemGrid::showableRange()));
+    checkTyped(
+        Waybill::setEditText(d, column, text),
+        [&] {
+            return QStringLiteral("Строка %1: %2 «%3» не число")
+                .arg(row)
+                .arg(QString::fromUtf8(what), text);
+        },
+        [&] {
+            return QStringLiteral("Строка %1, %2: «%3» не принято: в накладной числа пишутся без "
+                                  "порядка, не более чем 15 значащими цифрами; %4 (это относится "
+                                  "и к вычисленным по ним сумме и количеству мест)")
+                .arg(row)
+                .arg(QString::fromUtf8(what), text, ItemGrid::showableRange());
+        });
 }
 
 void storeSerials(TContData& d, int row, const QString& text) {
@@ -77,8 +75,10 @@ void storeSerials(TContData& d, int row, const QString& text) {
 }
 
 void checkDocumentNumber(const QString& number) {
-    if (number.size() > 10)
-        throw AppError(QStringLiteral("Номер документа длиннее 10 символов: %1").arg(number));
+    if (number.size() > DocumentNumber::kMaxLength)
+        throw AppError(QStringLiteral("Номер документа длиннее %1 символов: %2")
+                           .arg(DocumentNumber::kMaxLength)
+                           .arg(number));
     if (number.contains(kFieldEnd))
         throw AppError(
             fieldEndRefused(QStringLiteral("в номере документа «") + number + QStringLiteral("»")));

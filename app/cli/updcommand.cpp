@@ -37,6 +37,7 @@ int cmdUpd(const QStringList& args) {
     if (auto rc = a.parse(args))
         return *rc;
     return run([&] {
+        a.refuseExtraArguments();
         Shipment shipment = shipmentHeader(a);
         shipment.input.type = Docs::Torg12; // the figures are the TORG-12's
         std::optional<Docs::UpdFunction> function;

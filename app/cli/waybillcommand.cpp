@@ -15,13 +15,13 @@ int cmdWaybill(const QStringList& args) {
     addShipmentOptions(a, true);
     a.addOption(QStringLiteral("type"), QStringLiteral("torg12, 1t или barcode"),
                 QStringLiteral("TYPE"));
-    a.addOption(QStringLiteral("out"), QStringLiteral("файл .pdf, .png или .trp"),
-                QStringLiteral("FILE"));
+    addReportOutput(a, QStringLiteral("файл .pdf, .png или .trp"), false);
     a.parser().addOption({QStringLiteral("no-words"),
                           QStringLiteral("не заполнять прописью строки итогов накладной")});
     if (auto rc = a.parse(args))
         return *rc;
     return run([&] {
+        a.refuseExtraArguments();
         Shipment shipment = shipmentHeader(a);
         Docs::WaybillInput& in = shipment.input;
         const QString type = a.value(QStringLiteral("type"));
@@ -34,12 +34,10 @@ int cmdWaybill(const QStringList& args) {
         else
             throw AppError(QStringLiteral("--type: ожидается torg12, 1t или barcode"));
         in.inWords = !a.isSet(QStringLiteral("no-words"));
-        const QString out = a.value(QStringLiteral("out"));
-        const QString suffix = out.section(QLatin1Char('.'), -1).toLower();
-        if (out.isEmpty() || (suffix != QLatin1String("pdf") && suffix != QLatin1String("png") &&
-                              suffix != QLatin1String("trp")))
-            throw AppError(QStringLiteral("--out: ожидается файл .pdf, .png или .trp"));
-        checkWritable(out);
+        const QString refusal = QStringLiteral("--out: ожидается файл .pdf, .png или .trp");
+        if (a.value(QStringLiteral("out")).isEmpty())
+            throw AppError(refusal);
+        const ReportOutput out = reportOutput(a, {"pdf", "png", "trp"}, refusal);
 
         DbConnection c(a.database());
         c.dbTarvik.open();

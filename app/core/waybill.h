@@ -127,6 +127,14 @@ bool serialAllowed(QChar ch, bool serialTooLong);
 
 } // namespace Waybill
 
+// The document number of a waybill: at most kMaxLength characters, as its field takes them
+// (Waybill::documentNumberAllowed).
+namespace DocumentNumber {
+
+constexpr int kMaxLength = 10;
+
+} // namespace DocumentNumber
+
 // The serial numbers of a record: stored as the numbers of the non-empty rows, in row order,
 // each followed by ";".
 namespace Serials {

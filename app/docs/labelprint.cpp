@@ -21,25 +21,6 @@ const QStringList& labelBarcodes() {
 
 namespace {
 
-// The printable width of the page that holds the object, in form units.
-double printableWidth(Forms::Report& report, const Forms::FormObject* object) {
-    for (const Forms::FormPage& page : report.design().pages) {
-        bool holds = false;
-        for (const Forms::FormObject& o : page.objects)
-            holds = holds || &o == object;
-        for (const Forms::Band& b : page.bands)
-            for (const Forms::FormObject& o : b.objects)
-                holds = holds || &o == object;
-        if (!holds)
-            continue;
-        double width = page.sizeUnits().width();
-        if (page.margins == Forms::MarginsMode::Printer)
-            width -= report.printerMargins().left + report.printerMargins().right;
-        return width;
-    }
-    return 0;
-}
-
 QString mm(double units) {
     return Regional::current().formatNumber(roundTo(units * Forms::kMmPerUnit, 1));
 }
@@ -67,7 +48,7 @@ void setBarcode(Forms::Report& report, const QString& name, const QString& text,
                              Symbols::Code128::kPlaceholder);
     const Symbols::Code128::Symbol symbol = Symbols::Code128::encodeSetC(text);
     const int modules = Symbols::Code128::modules(symbol);
-    const double limit = printableWidth(report, &o);
+    const double limit = report.printableWidth(name);
     if (modules * o.moduleWidth <= limit)
         return;
     if (modules <= limit) {

@@ -1,9 +1,9 @@
 #include "docs/waybillprint.h"
 
-#include "core/apperror.h"
 #include "core/numberwords.h"
 #include "core/regional.h"
 #include "core/rounding.h"
+#include "forms/barcodesheet.h"
 
 namespace Docs {
 
@@ -137,14 +137,11 @@ void WaybillPrinter::frTorg12BeginPage(int sheet) {
 }
 
 void WaybillPrinter::frBarCodeManualBuild(Forms::ReportBuilder& b) {
-    const int n = int(m_barcodes.BarcodeChunks.size());
-    for (int i = 0; i < n; ++i) {
-        m_settings.second = 7;
-        Forms::Variables::global().set(QStringLiteral("code"), convertChunk(i, m_sheetRoom));
-        b.showBand(QStringLiteral("MasterHeader1"));
-        if (i < n - 1)
-            b.newPage();
-    }
+    Forms::buildBarcodeSheets(b, Forms::Variables::global(), int(m_barcodes.BarcodeChunks.size()),
+                              [this](int i) {
+                                  m_settings.second = 7;
+                                  return convertChunk(i, m_sheetRoom);
+                              });
 }
 
 void WaybillPrinter::prepare(Forms::Report& report) {
@@ -157,34 +154,19 @@ void WaybillPrinter::prepare(Forms::Report& report) {
     report.prepare();
 }
 
-namespace {
-
-// The band that holds the symbol of the table's sheets.
-QString symbolBand(Forms::Report& report) {
-    for (const Forms::FormPage& p : report.design().pages)
-        for (const Forms::Band& b : p.bands)
-            for (const Forms::FormObject& o : b.objects)
-                if (o.name.compare(QLatin1String("mPdf"), Qt::CaseInsensitive) == 0)
-                    return b.name;
-    throw AppError(
-        QStringLiteral("В шаблоне %1 нет объекта штрих-кода mPdf").arg(report.design().file));
-}
-
-} // namespace
-
-Forms::Report* WaybillPrinter::printTable(Forms::Report& report, int keptPages, int closingSheets) {
-    while (report.pageCount() > keptPages)
-        report.deletePage(report.pageCount() - 1);
+Forms::Report* WaybillPrinter::printTable(Forms::Report& report) {
+    // The symbol pages of the last print go; the template's own pages stay.
+    report.removeAddedPages();
     m_sheetRoom = report.symbolRoom(QStringLiteral("mPdf"));
     prepare(report);
     // Only the sheets that print the symbol's band show their symbol; the others (the closing
     // sheets, or totals moved onto a sheet of their own) would lose it. Those sheets lead the
-    // report, so the count of them is the index of the first symbol left over.
-    const QString band = symbolBand(report);
+    // report, so the count of them is the index of the first symbol left over. A band's name is
+    // its own in the template: the sheets of the closing pages never print it.
+    const QString band = report.bandOf(QStringLiteral("mPdf")).name;
     int q = 0;
-    const auto& sheets = report.prepared().sheets;
-    for (std::size_t i = 0; i + std::size_t(closingSheets) < sheets.size(); ++i)
-        q += sheets[i].bands.contains(band) ? 1 : 0;
+    for (const Forms::Sheet& sheet : report.prepared().sheets)
+        q += sheet.bands.contains(band) ? 1 : 0;
     m_onSheets = std::min<int>(q, int(m_barcodes.BarcodeChunks.size()));
     const int n = int(m_barcodes.BarcodeChunks.size());
     int page = -1;
@@ -228,10 +210,10 @@ Forms::Report* WaybillPrinter::print(const WaybillInput& input, const TContDataL
         Forms::Report* report = nullptr;
         switch (input.type) {
         case Torg12:
-            report = printTable(frTorg12(), 2, 1);
+            report = printTable(frTorg12());
             break;
         case OneT:
-            report = printTable(fr1T(), 3, 2);
+            report = printTable(fr1T());
             break;
         case BarcodeOnly:
             m_sheetRoom = frBarCode().symbolRoom(QStringLiteral("Memo1"));
@@ -246,10 +228,9 @@ Forms::Report* WaybillPrinter::print(const WaybillInput& input, const TContDataL
         return report;
     } catch (...) {
         // Nothing half-built is shown: the symbol pages of a failed print go at once.
-        for (const auto& [report, kept] : {std::pair{m_frTorg12.get(), 2}, {m_fr1T.get(), 3}})
+        for (Forms::Report* report : {m_frTorg12.get(), m_fr1T.get()})
             if (report)
-                while (report->pageCount() > kept)
-                    report->deletePage(report->pageCount() - 1);
+                report->removeAddedPages();
         throw;
     }
 }

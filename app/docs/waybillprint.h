@@ -89,7 +89,7 @@ private:
     // Also fr1TBeginPage: both reports start their sheets the same way.
     void frTorg12BeginPage(int sheet);
     void frBarCodeManualBuild(Forms::ReportBuilder& builder);
-    Forms::Report* printTable(Forms::Report& report, int keptPages, int closingSheets);
+    Forms::Report* printTable(Forms::Report& report);
     QString convertChunk(int i, const Symbols::Pdf417Room& room);
     void prepare(Forms::Report& report);
 

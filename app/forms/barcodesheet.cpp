@@ -2,14 +2,19 @@
 
 namespace Forms {
 
+void buildBarcodeSheets(ReportBuilder& builder, Variables& variables, int count,
+                        const std::function<QString(int)>& codeFor) {
+    for (int i = 0; i < count; ++i) {
+        variables.set(QStringLiteral("code"), codeFor(i));
+        builder.showBand(QStringLiteral("MasterHeader1"));
+        if (i < count - 1)
+            builder.newPage();
+    }
+}
+
 void setBarcodeSheetBuild(Report& report, int count, std::function<QString(int)> codeFor) {
-    report.onManualBuild = [&report, count, codeFor](ReportBuilder& b) {
-        for (int i = 0; i < count; ++i) {
-            report.variables().set(QStringLiteral("code"), codeFor(i));
-            b.showBand(QStringLiteral("MasterHeader1"));
-            if (i < count - 1)
-                b.newPage();
-        }
+    report.onManualBuild = [&report, count, codeFor = std::move(codeFor)](ReportBuilder& b) {
+        buildBarcodeSheets(b, report.variables(), count, codeFor);
     };
 }
 

@@ -80,7 +80,8 @@ QString formatGrouped2(double value) {
 // ---- Report design ---------------------------------------------------------------------------
 
 Report::Report(Template design, Variables* variables)
-    : m_design(std::move(design)), m_variables(variables) {}
+    : m_design(std::move(design)), m_templatePages(int(m_design.pages.size())),
+      m_variables(variables) {}
 
 void Report::setDataset(const QString& name, UserDataset* dataset) {
     m_datasets.insert(name.toLower(), dataset);
@@ -95,6 +96,13 @@ FormPage& Report::page(int index) {
 void Report::deletePage(int index) {
     page(index);
     m_design.pages.erase(m_design.pages.begin() + index);
+    if (index < m_templatePages)
+        --m_templatePages;
+}
+
+void Report::removeAddedPages() {
+    while (pageCount() > m_templatePages)
+        deletePage(pageCount() - 1);
 }
 
 FormPage& Report::addPage() {
@@ -149,19 +157,40 @@ bool isNumeric(const QVariant& v) {
 
 } // namespace
 
-Symbols::Pdf417Room Report::symbolRoom(const QString& objectName) {
+Report::Place Report::placeOf(const QString& objectName) const {
     for (const FormPage& p : m_design.pages) {
-        const Margins m = pageMargins(p, m_printerMargins);
-        const double height = p.sizeUnits().height();
         for (const Band& b : p.bands)
             for (const FormObject& o : b.objects)
                 if (o.name.compare(objectName, Qt::CaseInsensitive) == 0)
-                    return symbolRoomAmong(o, b.objects, height - m.bottom - m.top);
+                    return {&p, &b, &o};
         for (const FormObject& o : p.objects)
             if (o.name.compare(objectName, Qt::CaseInsensitive) == 0)
-                return symbolRoomAmong(o, p.objects, height - m.bottom);
+                return {&p, nullptr, &o};
     }
     throw AppError(QStringLiteral("В шаблоне %1 нет объекта %2").arg(m_design.file, objectName));
+}
+
+Symbols::Pdf417Room Report::symbolRoom(const QString& objectName) {
+    const Place place = placeOf(objectName);
+    const Margins m = pageMargins(*place.page, m_printerMargins);
+    const double height = place.page->sizeUnits().height();
+    if (place.band)
+        return symbolRoomAmong(*place.object, place.band->objects, height - m.bottom - m.top);
+    return symbolRoomAmong(*place.object, place.page->objects, height - m.bottom);
+}
+
+const Band& Report::bandOf(const QString& objectName) const {
+    const Place place = placeOf(objectName);
+    if (!place.band)
+        throw AppError(QStringLiteral("В шаблоне %1 объект %2 стоит вне бэндов")
+                           .arg(m_design.file, place.object->name));
+    return *place.band;
+}
+
+double Report::printableWidth(const QString& objectName) const {
+    const Place place = placeOf(objectName);
+    const Margins m = pageMargins(*place.page, m_printerMargins);
+    return place.page->sizeUnits().width() - (m.left + m.right);
 }
 
 class Preparation : public ReportBuilder {

@@ -93,6 +93,10 @@ public:
     FormPage& page(int index);
     void deletePage(int index);
     FormPage& addPage(); // the engine's default paper (A4 portrait), printer margins
+    // The pages the template brought (less those deleted since); added pages follow them.
+    int templatePageCount() const { return m_templatePages; }
+    // Deletes the pages added since the template was loaded.
+    void removeAddedPages();
     FormObject& addTextObject(int pageIndex, const QRect& rect, const QString& fontName,
                               double fontSize, HAlign align, int lineSpacing, const QString& text);
     FormObject* findObject(const QString& name) { return m_design.findObject(name); }
@@ -101,6 +105,13 @@ public:
     // symbols/pdf417converter.h: what the preparation fits that object's symbol into, and what
     // the converter widens a symbol for. Throws AppError when the design has no such object.
     Symbols::Pdf417Room symbolRoom(const QString& objectName);
+    // The band that holds the object of that name (case-insensitive). Throws AppError when the
+    // design has no such object, or has it outside every band.
+    const Band& bandOf(const QString& objectName) const;
+    // The printable width of the page that holds the object of that name, in form units: the
+    // paper's width less the page's left and right margins. Throws AppError when the design has
+    // no such object.
+    double printableWidth(const QString& objectName) const;
 
     // Margins used for pages whose margins are the printer's: 18 units each side unless a
     // printer's own non-printable margins are given.
@@ -114,7 +125,17 @@ public:
     int preparedSheetCount() const { return int(m_prepared.sheets.size()); }
 
 private:
+    // Where the object of that name stands: its page, and its band (nullptr for an object
+    // outside the bands). Throws AppError when the design has no such object.
+    struct Place {
+        const FormPage* page;
+        const Band* band;
+        const FormObject* object;
+    };
+    Place placeOf(const QString& objectName) const;
+
     Template m_design;
+    int m_templatePages = 0;
     Variables* m_variables;
     QHash<QString, UserDataset*> m_datasets;
     Margins m_printerMargins;

@@ -55,16 +55,16 @@ bool cellTextCut(const QFontMetrics& fm, const QRect& rect, const QString& text)
     return false;
 }
 
-// ---------------------------------------------------------------- TEntryGrid
+// ---------------------------------------------------------------- EntryGrid
 
-TEntryGrid::TEntryGrid(QWidget* parent) : QTableView(parent) {
+EntryGrid::EntryGrid(QWidget* parent) : QTableView(parent) {
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                     QAbstractItemView::AnyKeyPressed);
     setTabKeyNavigation(true);
     setWordWrap(false);
 }
 
-QLineEdit* TEntryGrid::editor() const {
+QLineEdit* EntryGrid::editor() const {
     if (state() != QAbstractItemView::EditingState)
         return nullptr;
     for (QLineEdit* e : viewport()->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly))
@@ -73,7 +73,7 @@ QLineEdit* TEntryGrid::editor() const {
     return nullptr;
 }
 
-void TEntryGrid::keyPressEvent(QKeyEvent* event) {
+void EntryGrid::keyPressEvent(QKeyEvent* event) {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     const QModelIndex current = currentIndex();
     if (enter && state() != QAbstractItemView::EditingState) {
@@ -90,7 +90,7 @@ void TEntryGrid::keyPressEvent(QKeyEvent* event) {
         // The clipboard's text replaces the cell's, as if typed.
         if (current.isValid() && (current.flags() & Qt::ItemIsEditable)) {
             edit(current);
-            if (auto* e = qobject_cast<TCellEditor*>(editor())) {
+            if (auto* e = qobject_cast<CellEditor*>(editor())) {
                 e->selectAll();
                 e->pasteClipboard();
             }
@@ -99,14 +99,14 @@ void TEntryGrid::keyPressEvent(QKeyEvent* event) {
         return;
     }
     // A refused character does not start editing either.
-    if (auto* d = qobject_cast<TEntryDelegate*>(itemDelegate()); d && d->refusesKey(event)) {
+    if (auto* d = qobject_cast<EntryDelegate*>(itemDelegate()); d && d->refusesKey(event)) {
         event->accept();
         return;
     }
     QTableView::keyPressEvent(event);
 }
 
-bool TEntryGrid::viewportEvent(QEvent* event) {
+bool EntryGrid::viewportEvent(QEvent* event) {
     if (event->type() != QEvent::ToolTip)
         return QTableView::viewportEvent(event);
     // The whole text of a cell that shows it cut; no tooltip over a cell that shows it all.
@@ -123,7 +123,7 @@ bool TEntryGrid::viewportEvent(QEvent* event) {
     return true;
 }
 
-QModelIndex TEntryGrid::nextEditable(const QModelIndex& from, int step) const {
+QModelIndex EntryGrid::nextEditable(const QModelIndex& from, int step) const {
     const QAbstractItemModel* m = model();
     if (!m || !from.isValid())
         return QModelIndex();
@@ -148,13 +148,13 @@ QModelIndex TEntryGrid::nextEditable(const QModelIndex& from, int step) const {
     }
 }
 
-QModelIndex TEntryGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+QModelIndex EntryGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
     if (action == MoveNext || action == MovePrevious)
         return nextEditable(currentIndex(), action == MoveNext ? 1 : -1);
     return QTableView::moveCursor(action, modifiers);
 }
 
-void TEntryGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+void EntryGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
     if (hint != QAbstractItemDelegate::SubmitModelCache) {
         QTableView::closeEditor(editor, hint);
         return;
@@ -167,13 +167,13 @@ void TEntryGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint
         setCurrentIndex(below);
 }
 
-// ---------------------------------------------------------------- TCellEditor
+// ---------------------------------------------------------------- CellEditor
 
-TCellEditor::TCellEditor(QWidget* parent) : QLineEdit(parent) {
+CellEditor::CellEditor(QWidget* parent) : QLineEdit(parent) {
     setFrame(false);
 }
 
-void TCellEditor::pasteText(const QString& text) {
+void CellEditor::pasteText(const QString& text) {
     QString t = text;
     // A copied cell ends with a line break; it is no second line.
     while (t.endsWith(QLatin1Char('\n')) || t.endsWith(QLatin1Char('\r')))
@@ -186,13 +186,13 @@ void TCellEditor::pasteText(const QString& text) {
     insert(t); // as typed: the change is reported like a keystroke
 }
 
-void TCellEditor::pasteClipboard() {
+void CellEditor::pasteClipboard() {
     if (isReadOnly())
         return;
     pasteText(QApplication::clipboard()->text());
 }
 
-void TCellEditor::keyPressEvent(QKeyEvent* event) {
+void CellEditor::keyPressEvent(QKeyEvent* event) {
     if (event->matches(QKeySequence::Paste)) {
         pasteClipboard();
         event->accept();
@@ -201,30 +201,30 @@ void TCellEditor::keyPressEvent(QKeyEvent* event) {
     QLineEdit::keyPressEvent(event);
 }
 
-void TCellEditor::contextMenuEvent(QContextMenuEvent* event) {
+void CellEditor::contextMenuEvent(QContextMenuEvent* event) {
     QMenu* menu = createStandardContextMenu();
     // The menu's own paste goes the way Ctrl+V goes.
     for (QAction* a : menu->actions())
         if (a->objectName() == QLatin1String("edit-paste")) {
             disconnect(a, &QAction::triggered, nullptr, nullptr);
-            connect(a, &QAction::triggered, this, &TCellEditor::pasteClipboard);
+            connect(a, &QAction::triggered, this, &CellEditor::pasteClipboard);
         }
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());
 }
 
-// ---------------------------------------------------------------- TEntryDelegate
+// ---------------------------------------------------------------- EntryDelegate
 
 namespace {
 const char* const kFilled = "tarvikEditorFilled";
 }
 
-TEntryDelegate::TEntryDelegate(Edited edited, KeyFilter keyAllowed, QObject* parent)
+EntryDelegate::EntryDelegate(Edited edited, KeyFilter keyAllowed, QObject* parent)
     : QStyledItemDelegate(parent), m_edited(std::move(edited)),
       m_keyAllowed(std::move(keyAllowed)) {}
 
-void TEntryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
-                           const QModelIndex& index) const {
+void EntryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const {
     if (!m_drawCell) {
         QStyledItemDelegate::paint(painter, option, index);
         return;
@@ -242,9 +242,9 @@ void TEntryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
     painter->restore();
 }
 
-QWidget* TEntryDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
-                                      const QModelIndex& index) const {
-    auto* editor = new TCellEditor(parent);
+QWidget* EntryDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                                     const QModelIndex& index) const {
+    auto* editor = new CellEditor(parent);
     const QVariant alignment = index.data(Qt::TextAlignmentRole);
     if (alignment.isValid())
         editor->setAlignment(Qt::Alignment(alignment.toInt()) & Qt::AlignHorizontal_Mask);
@@ -259,7 +259,7 @@ QWidget* TEntryDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
     editor->pastedLines = [this, editor, at](const QString& text) {
         // Copies: the editor that owns this handler may close while the paste is taken.
         const QPersistentModelIndex cell = at;
-        const QPointer<TCellEditor> open(editor);
+        const QPointer<CellEditor> open(editor);
         if (!cell.isValid() || !m_pasted || !m_pasted(cell, text))
             return false;
         // The cell holds what the paste gave it.
@@ -270,7 +270,7 @@ QWidget* TEntryDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
     return editor;
 }
 
-void TEntryDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+void EntryDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
     // Filled once, when editing starts: while the user types, the editor keeps what was typed
     // even when the stored value differs (a capped quantity, say).
     auto* e = qobject_cast<QLineEdit*>(editor);
@@ -280,9 +280,9 @@ void TEntryDelegate::setEditorData(QWidget* editor, const QModelIndex& index) co
     e->setProperty(kFilled, true);
 }
 
-void TEntryDelegate::setModelData(QWidget*, QAbstractItemModel*, const QModelIndex&) const {}
+void EntryDelegate::setModelData(QWidget*, QAbstractItemModel*, const QModelIndex&) const {}
 
-bool TEntryDelegate::refusesKey(const QKeyEvent* event) const {
+bool EntryDelegate::refusesKey(const QKeyEvent* event) const {
     if (!m_keyAllowed)
         return false;
     switch (event->key()) {
@@ -304,7 +304,7 @@ bool TEntryDelegate::refusesKey(const QKeyEvent* event) const {
     return false;
 }
 
-bool TEntryDelegate::eventFilter(QObject* watched, QEvent* event) {
+bool EntryDelegate::eventFilter(QObject* watched, QEvent* event) {
     auto* editor = qobject_cast<QWidget*>(watched);
     if (editor && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
@@ -319,32 +319,32 @@ bool TEntryDelegate::eventFilter(QObject* watched, QEvent* event) {
     return QStyledItemDelegate::eventFilter(watched, event);
 }
 
-// ---------------------------------------------------------------- TItemModel
+// ---------------------------------------------------------------- ItemModel
 
-TItemModel::TItemModel(const TContDataList& items, const ItemGrid::Columns& columns,
-                       EditText editText, QObject* parent)
+ItemModel::ItemModel(const TContDataList& items, const ItemGrid::Columns& columns,
+                     EditText editText, QObject* parent)
     : QAbstractTableModel(parent), m_items(items), m_columns(columns),
       m_editText(std::move(editText)) {}
 
-void TItemModel::reload() {
+void ItemModel::reload() {
     beginResetModel();
     m_rows = std::max<int>(1, int(m_items.size()));
     endResetModel();
 }
 
-void TItemModel::rowChanged(int ARow) {
+void ItemModel::rowChanged(int ARow) {
     emit dataChanged(cell(0, ARow), cell(int(m_columns.size()) - 1, ARow));
 }
 
-int TItemModel::rowCount(const QModelIndex& parent) const {
+int ItemModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : m_rows;
 }
 
-int TItemModel::columnCount(const QModelIndex& parent) const {
+int ItemModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(m_columns.size());
 }
 
-QVariant TItemModel::data(const QModelIndex& index, int role) const {
+QVariant ItemModel::data(const QModelIndex& index, int role) const {
     const int ARow = gridRow(index);
     if (!index.isValid() || !hasRecord(ARow))
         return QVariant();
@@ -362,7 +362,7 @@ QVariant TItemModel::data(const QModelIndex& index, int role) const {
     }
 }
 
-QVariant TItemModel::headerData(int section, Qt::Orientation orientation, int role) const {
+QVariant ItemModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation == Qt::Horizontal && section >= 0 && section < m_columns.size()) {
         if (role == Qt::DisplayRole)
             return m_columns[section].title;
@@ -372,7 +372,7 @@ QVariant TItemModel::headerData(int section, Qt::Orientation orientation, int ro
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
-Qt::ItemFlags TItemModel::flags(const QModelIndex& index) const {
+Qt::ItemFlags ItemModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
     if (index.isValid() && m_editText && m_editText(index.column(), gridRow(index), nullptr))
         f |= Qt::ItemIsEditable;

@@ -35,10 +35,10 @@ void drawCellText(QPainter& canvas, const QRect& rect, const QString& text,
 // True when drawCellText would cut the text: a line wider than `rect` or more lines than fit.
 bool cellTextCut(const QFontMetrics& fm, const QRect& rect, const QString& text);
 
-class TEntryGrid : public QTableView {
+class EntryGrid : public QTableView {
     Q_OBJECT
 public:
-    explicit TEntryGrid(QWidget* parent = nullptr);
+    explicit EntryGrid(QWidget* parent = nullptr);
 
     // The editor of the current cell, while one is open.
     QLineEdit* editor() const;
@@ -61,10 +61,10 @@ private:
 // The line editor of a grid cell. A paste goes through pasteText(): a text of several lines is
 // offered to `pastedLines` first (which returns true when it took them); otherwise the editor
 // inserts it as typed text, without the line break that ends a copied spreadsheet cell.
-class TCellEditor : public QLineEdit {
+class CellEditor : public QLineEdit {
     Q_OBJECT
 public:
-    explicit TCellEditor(QWidget* parent = nullptr);
+    explicit CellEditor(QWidget* parent = nullptr);
 
     std::function<bool(const QString& text)> pastedLines;
 
@@ -76,11 +76,11 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 };
 
-// The delegate of a TEntryGrid. The editor starts with the cell's edit text; each change the
+// The delegate of a EntryGrid. The editor starts with the cell's edit text; each change the
 // user makes is handed to `edited`, which stores it and returns the text the editor is to show
 // from then on (the typed text, or a cut one). `keyAllowed` filters typed characters before the
 // editor gets them. Committing stores nothing more: every change is stored already.
-class TEntryDelegate : public QStyledItemDelegate {
+class EntryDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     using Edited = std::function<QString(const QModelIndex& index, const QString& text)>;
@@ -91,7 +91,7 @@ public:
     using DrawCell = std::function<void(QPainter& canvas, const QStyleOptionViewItem& option,
                                         const QModelIndex& index)>;
 
-    TEntryDelegate(Edited edited, KeyFilter keyAllowed, QObject* parent = nullptr);
+    EntryDelegate(Edited edited, KeyFilter keyAllowed, QObject* parent = nullptr);
 
     void setPasted(Pasted pasted) { m_pasted = std::move(pasted); }
     void setDrawCell(DrawCell draw) { m_drawCell = std::move(draw); }
@@ -125,13 +125,13 @@ private:
 //
 // Rows are counted two ways: the model's rows from 0, and the grid rows of the windows'
 // DrawGrid1* handlers, where row 0 is the header and grid row r shows record r - 1.
-class TItemModel : public QAbstractTableModel {
+class ItemModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     using EditText = std::function<bool(int ACol, int ARow, QString* value)>;
 
-    TItemModel(const TContDataList& items, const ItemGrid::Columns& columns, EditText editText,
-               QObject* parent = nullptr);
+    ItemModel(const TContDataList& items, const ItemGrid::Columns& columns, EditText editText,
+              QObject* parent = nullptr);
 
     const ItemGrid::Columns& columns() const { return m_columns; }
     // Grid row r (from 1) shows a record.

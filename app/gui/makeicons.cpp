@@ -1,6 +1,6 @@
 // Build tool: writes the application icon as PNG files in the layout of the hicolor theme,
 // DIR/NxN/apps/tarvik.png for each size N given.
-#include "gui/uDmMain.h"
+#include "gui/icons.h"
 
 #include <QDir>
 #include <QGuiApplication>

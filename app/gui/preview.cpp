@@ -3,9 +3,9 @@
 #include "core/apperror.h"
 #include "forms/renderer.h"
 #include "gui/errorbox.h"
+#include "gui/printing.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
@@ -14,7 +14,6 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QProgressDialog>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolBar>
@@ -22,7 +21,9 @@
 #include <QWheelEvent>
 #include <cmath>
 
-namespace Forms {
+namespace Gui {
+
+using namespace Forms;
 
 namespace {
 const int kGap = 12; // pixels between and around sheets
@@ -282,82 +283,6 @@ void PreviewDialog::saveTo(const QString& file) const {
 
 void PreviewDialog::loadFrom(const QString& file) {
     setReport(PreparedReport::load(file));
-    reprepare = nullptr; // a loaded report prints as it was saved, not from our template
-}
-
-namespace {
-
-// Templates name paper sources by the printer driver's bin numbers; the printer takes Qt's.
-QPrinter::PaperSource printerSource(int bin) {
-    switch (bin) {
-    case 1:
-        return QPrinter::Upper;
-    case 2:
-        return QPrinter::Lower;
-    case 3:
-        return QPrinter::Middle;
-    case 4:
-        return QPrinter::Manual;
-    case 5:
-        return QPrinter::Envelope;
-    case 6:
-        return QPrinter::EnvelopeManual;
-    case 8:
-        return QPrinter::Tractor;
-    case 9:
-        return QPrinter::SmallFormat;
-    case 10:
-        return QPrinter::LargeFormat;
-    case 11:
-        return QPrinter::LargeCapacity;
-    case 14:
-        return QPrinter::Cassette;
-    case 15:
-        return QPrinter::FormSource;
-    default:
-        return QPrinter::Auto;
-    }
-}
-
-} // namespace
-
-void PreviewDialog::printOn(QPrinter& printer) {
-    PreparedReport printed = m_report;
-    printer.setFullPage(true);
-    if (reprepare) {
-        // The printer's own non-printable margins, whatever margins a user asked for.
-        QPageLayout layout = printer.pageLayout();
-        layout.setUnits(QPageLayout::Point);
-        const QMarginsF pt = layout.minimumMargins();
-        const double k = kUnitsPerInch / 72.0;
-        printed = reprepare(Margins{pt.left() * k, pt.top() * k, pt.right() * k, pt.bottom() * k});
-    }
-    if (printed.sheets.empty())
-        throw AppError(QStringLiteral("Отчёт пуст: нечего печатать"));
-    auto layoutFor = [&printer](const Sheet& s) {
-        QPageLayout l = printer.pageLayout();
-        l.setPageSize(QPageSize(s.sizeMm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch));
-        l.setOrientation(QPageLayout::Portrait);
-        return l;
-    };
-    printer.setPageLayout(layoutFor(printed.sheets.front()));
-    if (printed.sheets.front().paperSource != 0)
-        printer.setPaperSource(printerSource(printed.sheets.front().paperSource));
-    QPainter painter;
-    if (!painter.begin(&printer))
-        throw AppError(QStringLiteral("Не удалось начать печать"));
-    for (size_t i = 0; i < printed.sheets.size(); ++i) {
-        if (i > 0) {
-            printer.setPageLayout(layoutFor(printed.sheets[i]));
-            printer.newPage();
-        }
-        painter.save();
-        const double k = printer.resolution() / kUnitsPerInch;
-        painter.scale(k, k);
-        paintSheet(painter, printed.sheets[i]);
-        painter.restore();
-    }
-    painter.end();
 }
 
 void PreviewDialog::onLoad() {
@@ -397,7 +322,7 @@ void PreviewDialog::onPrint() {
     if (dialog.exec() != QDialog::Accepted)
         return;
     try {
-        printOn(printer);
+        printReport(m_report, printer);
     } catch (const AppError& e) {
         ErrorBox::show(e.message(), this);
     }
@@ -424,54 +349,10 @@ void PreviewDialog::onHelp() {
                        "Закрыть: закрыть окно просмотра."));
 }
 
-bool showReport(Report& report, QWidget* parent, const QString& note) {
-    std::unique_ptr<QProgressDialog> progress;
-    if (report.design().progress) {
-        progress = std::make_unique<QProgressDialog>(QStringLiteral("Подготовка отчёта..."),
-                                                     QStringLiteral("Отмена"), 0, 0, parent);
-        progress->setWindowModality(Qt::WindowModal);
-        progress->setMinimumDuration(300);
-    }
-    const auto savedProgress = report.onProgress;
-    if (progress)
-        report.onProgress = [&progress](int sheets) {
-            progress->setLabelText(QStringLiteral("Подготовка отчёта: лист %1").arg(sheets));
-            progress->setValue(0);
-            QApplication::processEvents();
-            return !progress->wasCanceled();
-        };
-    try {
-        report.prepare();
-    } catch (const AppError& e) {
-        report.onProgress = savedProgress;
-        progress.reset();
-        ErrorBox::show(e.message(), parent);
-        return false;
-    }
-    report.onProgress = savedProgress;
-    progress.reset();
-    PreviewDialog dialog(report.prepared(), parent);
-    dialog.setNote(note);
-    dialog.reprepare = [&report](const Margins& m) {
-        const Margins saved = report.printerMargins();
-        report.setPrinterMargins(m);
-        try {
-            PreparedReport p = report.prepare();
-            report.setPrinterMargins(saved);
-            return p;
-        } catch (...) {
-            report.setPrinterMargins(saved);
-            throw;
-        }
-    };
-    dialog.exec();
-    return true;
-}
-
 void showPrepared(const PreparedReport& report, QWidget* parent, const QString& note) {
     PreviewDialog dialog(report, parent);
     dialog.setNote(note);
     dialog.exec();
 }
 
-} // namespace Forms
+} // namespace Gui

@@ -1,19 +1,17 @@
-// The preview window of prepared reports: zoom, load, save, print, find, help and exit.
+// The preview window of prepared reports: zoom, load, save, print, find, help and exit. It shows
+// the sheets it is handed, as they are; "Печать" prints them (printing.h).
 #pragma once
 
 #include "forms/prepared.h"
-#include "forms/report.h"
 
 #include <QDialog>
-#include <functional>
 
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QPrinter;
 class QScrollArea;
 
-namespace Forms {
+namespace Gui {
 
 class SheetView;
 
@@ -27,18 +25,14 @@ public:
         QRectF rect; // form units
     };
 
-    explicit PreviewDialog(PreparedReport report, QWidget* parent = nullptr);
+    explicit PreviewDialog(Forms::PreparedReport report, QWidget* parent = nullptr);
     ~PreviewDialog() override;
 
-    const PreparedReport& report() const { return m_report; }
-    void setReport(PreparedReport report);
+    const Forms::PreparedReport& report() const { return m_report; }
+    void setReport(Forms::PreparedReport report);
     // A note the status line shows after the sheet count ("Штрих-коды проверены: 3 из 3").
     void setNote(const QString& note);
     QString statusText() const;
-
-    // Called before printing with the printer's non-printable margins; returns the report
-    // prepared for them. Without it the prepared sheets are printed as they are.
-    std::function<PreparedReport(const Margins&)> reprepare;
 
     void setZoom(ZoomMode mode, double percent = 100);
     ZoomMode zoomMode() const { return m_mode; }
@@ -55,7 +49,6 @@ public:
     // Both throw AppError.
     void saveTo(const QString& file) const;
     void loadFrom(const QString& file);
-    void printOn(QPrinter& printer);
 
 private slots:
     void onZoomChosen(int index);
@@ -73,7 +66,7 @@ private:
     void updateScale();
     void showHit();
 
-    PreparedReport m_report;
+    Forms::PreparedReport m_report;
     ZoomMode m_mode = ZoomMode::FitWidth;
     double m_percent = 100;
     QComboBox* m_zoomBox = nullptr;
@@ -87,15 +80,10 @@ private:
     QString m_note;
 };
 
-// Prepares the report, with a progress window where its template asks for one, and shows it in
-// the modal preview. A failed preparation is shown in an error box; returns false then.
-// `note` goes into the preview's status line.
-bool showReport(Report& report, QWidget* parent = nullptr, const QString& note = QString());
-
 // Shows sheets already prepared in the modal preview, as they are: nothing is prepared again,
 // so what the preview shows, saves and prints is what the caller prepared (and checked).
 // `note` goes into the preview's status line.
-void showPrepared(const PreparedReport& report, QWidget* parent = nullptr,
+void showPrepared(const Forms::PreparedReport& report, QWidget* parent = nullptr,
                   const QString& note = QString());
 
-} // namespace Forms
+} // namespace Gui

@@ -17,8 +17,8 @@ void raiseListIndexError(int index) {
     throw AppError(QStringLiteral("Индекс списка вне допустимых границ (%1)").arg(index));
 }
 
-TRecipientWindow::TRecipientWindow(const QString& name, const QString& caption, TdmMain& dm,
-                                   const ItemGrid::Columns& columns, QWidget* parent)
+RecipientWindow::RecipientWindow(const QString& name, const QString& caption, TdmMain& dm,
+                                 const ItemGrid::Columns& columns, QWidget* parent)
     : QDialog(parent), m_dm(dm) {
     setObjectName(name);
     setWindowTitle(caption);
@@ -33,26 +33,26 @@ TRecipientWindow::TRecipientWindow(const QString& name, const QString& caption, 
     connect(ComboBox1, &QComboBox::activated, this,
             [this] { ErrorBox::guard([this] { ComboBox1Change(); }, this); });
 
-    DrawGrid1 = new TEntryGrid(this);
+    DrawGrid1 = new EntryGrid(this);
     DrawGrid1->setObjectName(QStringLiteral("DrawGrid1"));
-    m_items = new TItemModel(
+    m_items = new ItemModel(
         ContDataList, columns,
         [this](int ACol, int ARow, QString* value) {
             return DrawGrid1GetEditText(ACol, ARow, value);
         },
         this);
     DrawGrid1->setModel(m_items);
-    auto* delegate = new TEntryDelegate(
+    auto* delegate = new EntryDelegate(
         [this](const QModelIndex& index, const QString& text) {
             ErrorBox::guard(
-                [&] { DrawGrid1SetEditText(index.column(), TItemModel::gridRow(index), text); },
+                [&] { DrawGrid1SetEditText(index.column(), ItemModel::gridRow(index), text); },
                 this);
             return text; // the editor shows what was typed until it closes
         },
         nullptr, DrawGrid1);
     delegate->setDrawCell(
         [this](QPainter& canvas, const QStyleOptionViewItem& option, const QModelIndex& index) {
-            DrawGrid1DrawCell(canvas, index.column(), TItemModel::gridRow(index), option.rect,
+            DrawGrid1DrawCell(canvas, index.column(), ItemModel::gridRow(index), option.rect,
                               option.palette, option.state & QStyle::State_Selected);
         });
     DrawGrid1->setItemDelegate(delegate);
@@ -77,7 +77,7 @@ TRecipientWindow::TRecipientWindow(const QString& name, const QString& caption, 
     m_items->reload();
 }
 
-void TRecipientWindow::setRecipients(const QList<Catalogue::Recipient>& recipients) {
+void RecipientWindow::setRecipients(const QList<Catalogue::Recipient>& recipients) {
     const QSignalBlocker block(ComboBox1);
     ComboBox1->clear();
     for (const Catalogue::Recipient& r : recipients)
@@ -86,7 +86,7 @@ void TRecipientWindow::setRecipients(const QList<Catalogue::Recipient>& recipien
     m_shown = -1;
 }
 
-int TRecipientWindow::selectedRecipient() const {
+int RecipientWindow::selectedRecipient() const {
     // A contract without item lines has no recipients.
     if (ComboBox1->count() == 0)
         throw AppError(QStringLiteral("В контракте нет позиций для отгрузки."));
@@ -95,15 +95,15 @@ int TRecipientWindow::selectedRecipient() const {
     return ComboBox1->currentData().toInt();
 }
 
-void TRecipientWindow::LoadItems() {
+void RecipientWindow::LoadItems() {
     (void)selectedRecipient();
 }
 
-void TRecipientWindow::itemsReset() {
+void RecipientWindow::itemsReset() {
     m_items->reload();
 }
 
-void TRecipientWindow::itemsLoaded() {
+void RecipientWindow::itemsLoaded() {
     m_shown = ComboBox1->currentIndex();
     m_items->reload();
     // The first cell to type into.
@@ -116,7 +116,7 @@ void TRecipientWindow::itemsLoaded() {
     DrawGrid1->setCurrentIndex(m_items->cell(first, 1));
 }
 
-void TRecipientWindow::ComboBox1Change() {
+void RecipientWindow::ComboBox1Change() {
     const int picked = ComboBox1->currentIndex();
     if (picked == m_shown)
         return;
@@ -131,7 +131,7 @@ void TRecipientWindow::ComboBox1Change() {
     LoadItems();
 }
 
-bool TRecipientWindow::confirmDiscard() {
+bool RecipientWindow::confirmDiscard() {
     if (!ItemGrid::hasEntries(ContDataList))
         return true;
     const QString recipient = m_shown >= 0 && m_shown < ComboBox1->count()
@@ -149,13 +149,13 @@ bool TRecipientWindow::confirmDiscard() {
     return box.exec() == QMessageBox::Yes;
 }
 
-void TRecipientWindow::reject() {
+void RecipientWindow::reject() {
     if (confirmDiscard())
         QDialog::reject();
 }
 
-void TRecipientWindow::DrawGrid1DrawCell(QPainter& canvas, int ACol, int ARow, const QRect& rect,
-                                         const QPalette& palette, bool selected) {
+void RecipientWindow::DrawGrid1DrawCell(QPainter& canvas, int ACol, int ARow, const QRect& rect,
+                                        const QPalette& palette, bool selected) {
     if (!m_items->hasRecord(ARow) || ACol < 0 || ACol >= m_items->columns().size())
         return; // rows beyond the records stay blank
     canvas.setPen(palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
@@ -164,7 +164,7 @@ void TRecipientWindow::DrawGrid1DrawCell(QPainter& canvas, int ACol, int ARow, c
                  m_items->columns()[ACol].alignment);
 }
 
-bool TRecipientWindow::DrawGrid1GetEditText(int ACol, int ARow, QString* value) const {
+bool RecipientWindow::DrawGrid1GetEditText(int ACol, int ARow, QString* value) const {
     if (!m_items->hasRecord(ARow))
         return false;
     const auto text = ItemGrid::editText(m_items->columns(), ContDataList[ARow - 1], ACol);
@@ -175,7 +175,7 @@ bool TRecipientWindow::DrawGrid1GetEditText(int ACol, int ARow, QString* value) 
     return true;
 }
 
-void TRecipientWindow::DrawGrid1SetEditText(int ACol, int ARow, const QString& value) {
+void RecipientWindow::DrawGrid1SetEditText(int ACol, int ARow, const QString& value) {
     if (!m_items->hasRecord(ARow))
         return;
     // A text that is not a number, or one the grid cannot show, is passed over without a word.
@@ -184,7 +184,7 @@ void TRecipientWindow::DrawGrid1SetEditText(int ACol, int ARow, const QString& v
         m_items->rowChanged(ARow);
 }
 
-bool TRecipientWindow::eventFilter(QObject* watched, QEvent* event) {
+bool RecipientWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ComboBox1 && event->type() == QEvent::Wheel && !ComboBox1->hasFocus())
         return true;
     return QDialog::eventFilter(watched, event);

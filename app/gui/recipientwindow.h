@@ -14,19 +14,19 @@
 
 class QComboBox;
 class QPainter;
-class TEntryGrid;
-class TItemModel;
+class EntryGrid;
+class ItemModel;
 class TdmMain;
 
-class TRecipientWindow : public QDialog {
+class RecipientWindow : public QDialog {
     Q_OBJECT
 public:
     // `columns`: the item grid's column table.
-    TRecipientWindow(const QString& name, const QString& caption, TdmMain& dm,
-                     const ItemGrid::Columns& columns, QWidget* parent = nullptr);
+    RecipientWindow(const QString& name, const QString& caption, TdmMain& dm,
+                    const ItemGrid::Columns& columns, QWidget* parent = nullptr);
 
-    QComboBox* ComboBox1 = nullptr;  // the recipients of the selected contract
-    TEntryGrid* DrawGrid1 = nullptr; // the item grid; the window places it
+    QComboBox* ComboBox1 = nullptr; // the recipients of the selected contract
+    EntryGrid* DrawGrid1 = nullptr; // the item grid; the window places it
 
     // Replaces the entries of ComboBox1 (recipS shown, recip attached) and selects the first.
     void setRecipients(const QList<Catalogue::Recipient>& recipients);
@@ -61,7 +61,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     TdmMain& m_dm;
-    TItemModel* m_items = nullptr;
+    ItemModel* m_items = nullptr;
 
 private:
     int m_shown = -1; // the entry of ComboBox1 whose items the grid shows

@@ -3,6 +3,7 @@
 #include "core/dbconnection.h"
 #include "core/firebirdenv.h"
 #include "gui/errorbox.h"
+#include "gui/icons.h"
 #include "gui/uAbout.h"
 #include "gui/uDmMain.h"
 #include "gui/uDoc.h"

@@ -1,6 +1,6 @@
 #include "gui/uAbout.h"
 
-#include "gui/uDmMain.h"
+#include "gui/icons.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -1,22 +1,21 @@
 // The data module: the connection, its transactions and queries, the register's model,
-// the contract file dialog and the toolbar images.
+// the contract file dialog and the toolbar images (icons.h).
 #pragma once
 
 #include "core/dbconnection.h"
 
 #include <QAbstractTableModel>
 #include <QIcon>
-#include <QImage>
 #include <QList>
 #include <QObject>
 
 class QWidget;
 
 // The register grid's data source: the rows of qMain in the register's columns.
-class TRegisterSource : public QAbstractTableModel {
+class RegisterSource : public QAbstractTableModel {
     Q_OBJECT
 public:
-    explicit TRegisterSource(FbQuery& query, QObject* parent = nullptr);
+    explicit RegisterSource(FbQuery& query, QObject* parent = nullptr);
 
     struct Column {
         const char* field;
@@ -40,7 +39,7 @@ private:
 };
 
 // The file-open dialog for contract files.
-class TOpenDialog {
+class OpenDialog {
 public:
     QString Filter = QStringLiteral("Файлы контракта (*.dat)|*.dat");
     QString FileName;
@@ -58,8 +57,8 @@ public:
     explicit TdmMain(QObject* owner);
     ~TdmMain() override;
 
-    TRegisterSource* sMain = nullptr;
-    TOpenDialog OpenDialog1;
+    RegisterSource* sMain = nullptr;
+    OpenDialog OpenDialog1;
     QList<QIcon> ImageList1;
 
     // True when the register is open and has rows: a contract is selected.
@@ -67,12 +66,3 @@ public:
     // The selected contract's number (the register's current row).
     int selectedContract() const;
 };
-
-// The toolbar images (our own drawings), 14 entries of 32 x 32; unused indices are empty.
-QList<QIcon> makeImageList();
-
-// The application's icon, drawn as the toolbar images are: the clipboard with a waybill and its
-// symbol, size x size pixels on a transparent ground.
-QImage drawApplicationIcon(int size);
-// The icon at the sizes of the hicolor theme, for the windows.
-QIcon applicationIcon();

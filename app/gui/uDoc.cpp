@@ -40,8 +40,8 @@ QLabel* label(const QString& text, QWidget* parent, int left, int top) {
 } // namespace
 
 TDoc::TDoc(TdmMain& dm, QWidget* parent)
-    : TRecipientWindow(QStringLiteral("Doc"), QStringLiteral("Накладные"), dm, Waybill::columns(),
-                       parent) {
+    : RecipientWindow(QStringLiteral("Doc"), QStringLiteral("Накладные"), dm, Waybill::columns(),
+                      parent) {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     resize(1024, 541);
@@ -59,7 +59,7 @@ TDoc::TDoc(TdmMain& dm, QWidget* parent)
     Edit1->setGeometry(80, 6, 121, 21);
     // At most 10 characters, no Cyrillic letter, whichever way the text comes in.
     Edit1->setValidator(new KeyFilterValidator(
-        Edit1, [this](QChar ch) { return Edit1KeyPress(ch); }, 10));
+        Edit1, [this](QChar ch) { return Edit1KeyPress(ch); }, DocumentNumber::kMaxLength));
     label(QStringLiteral("Дата документа"), top, 224, 8);
     DateTimePicker1 = new QDateEdit(QDate::currentDate(), top);
     DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
@@ -127,7 +127,7 @@ TDoc::TDoc(TdmMain& dm, QWidget* parent)
 
     connect(DrawGrid1, &QAbstractItemView::doubleClicked, this,
             [this] { ErrorBox::guard([this] { DrawGrid1DblClick(); }, this); });
-    connect(DrawGrid1, &TEntryGrid::enterPressed, this, [this](const QModelIndex& index) {
+    connect(DrawGrid1, &EntryGrid::enterPressed, this, [this](const QModelIndex& index) {
         if (index.column() == Waybill::ColSerials)
             ErrorBox::guard([this] { DrawGrid1DblClick(); }, this);
     });
@@ -139,7 +139,7 @@ TDoc::TDoc(TdmMain& dm, QWidget* parent)
 }
 
 void TDoc::showEvent(QShowEvent* event) {
-    TRecipientWindow::showEvent(event);
+    RecipientWindow::showEvent(event);
     if (!event->spontaneous())
         ErrorBox::guard([this] { FormShow(); }, this);
 }
@@ -150,7 +150,7 @@ void TDoc::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    TRecipientWindow::keyPressEvent(event);
+    RecipientWindow::keyPressEvent(event);
 }
 
 QChar TDoc::Edit1KeyPress(QChar key) {
@@ -184,7 +184,7 @@ void TDoc::LoadItems() {
 void TDoc::DrawGrid1DrawCell(QPainter& canvas, int ACol, int ARow, const QRect& rect,
                              const QPalette& palette, bool selected) {
     if (ACol != Waybill::ColSerials) {
-        TRecipientWindow::DrawGrid1DrawCell(canvas, ACol, ARow, rect, palette, selected);
+        RecipientWindow::DrawGrid1DrawCell(canvas, ACol, ARow, rect, palette, selected);
         return;
     }
     // The column's width, grid line included, as the user sizes it.
@@ -195,7 +195,7 @@ void TDoc::DrawGrid1DrawCell(QPainter& canvas, int ACol, int ARow, const QRect& 
 
 void TDoc::DrawGrid1DblClick() {
     const QModelIndex current = DrawGrid1->currentIndex();
-    const int ARow = TItemModel::gridRow(current);
+    const int ARow = ItemModel::gridRow(current);
     if (!current.isValid() || current.column() != Waybill::ColSerials ||
         !m_items->hasRecord(ARow) || !m_serialDialog)
         return;
@@ -204,9 +204,7 @@ void TDoc::DrawGrid1DblClick() {
     m_serialDialog->exec();
 }
 
-void TDoc::Button2Click() {
-    if (ContDataList.isEmpty() || !m_dm.hasSelectedContract())
-        return;
+Docs::WaybillInput TDoc::waybillInput() const {
     Docs::WaybillInput in;
     const Catalogue::ContractRow contract = Catalogue::currentContract(m_dm.qMain);
     in.docno = contract.docno;
@@ -214,10 +212,17 @@ void TDoc::Button2Click() {
     in.rem = contract.rem;
     in.number = Edit1->text();
     in.date = DateTimePicker1->date();
+    in.values = m_values;
+    return in;
+}
+
+void TDoc::Button2Click() {
+    if (ContDataList.isEmpty() || !m_dm.hasSelectedContract())
+        return;
+    Docs::WaybillInput in = waybillInput();
     // A type typed into the box instead of chosen is no item: nothing prints.
     in.type = cbNaklChoose->findText(cbNaklChoose->currentText(), Qt::MatchExactly);
     in.inWords = CheckBox1->isChecked();
-    in.values = m_values;
 
     const Forms::Report* report = nullptr;
     {
@@ -237,23 +242,16 @@ void TDoc::Button2Click() {
     if (!report)
         return;
     // What the print prepared and read back is what the preview shows, saves and prints.
-    Forms::showPrepared(report->prepared(), this, Docs::checkedNote(m_printer.symbolsChecked()));
+    Gui::showPrepared(report->prepared(), this, Docs::checkedNote(m_printer.symbolsChecked()));
 }
 
 void TDoc::Button3Click() {
     if (ContDataList.isEmpty() || !m_dm.hasSelectedContract())
         return;
     // The same shipment as "Печать" prints, with the TORG-12's figures.
-    Docs::WaybillInput in;
-    const Catalogue::ContractRow contract = Catalogue::currentContract(m_dm.qMain);
-    in.docno = contract.docno;
-    in.contractDate = contract.data;
-    in.rem = contract.rem;
-    in.number = Edit1->text();
-    in.date = DateTimePicker1->date();
+    Docs::WaybillInput in = waybillInput();
     in.type = Docs::Torg12;
-    in.values = m_values;
-    TdlgUpd::writeFor(m_dm, in, ContDataList, selectedRecipient(), this);
+    UpdDialog::writeFor(m_dm, in, ContDataList, selectedRecipient(), this);
 }
 
 void TDoc::Button1Click() {

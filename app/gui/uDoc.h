@@ -15,7 +15,7 @@ class QLineEdit;
 class QPushButton;
 class TfrmSerialNum;
 
-class TDoc : public TRecipientWindow {
+class TDoc : public RecipientWindow {
     Q_OBJECT
 public:
     explicit TDoc(TdmMain& dm, QWidget* parent = nullptr);
@@ -54,6 +54,10 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // What the window holds of the shipment: the selected contract, the document's number and
+    // date, and the values kept for printing; the type is the caller's.
+    Docs::WaybillInput waybillInput() const;
+
     Waybill::PrintValues m_values;
     TfrmSerialNum* m_serialDialog = nullptr;
     Docs::WaybillPrinter m_printer;

@@ -123,7 +123,7 @@ TMain::TMain(const QString& databaseName, QWidget* parent) : QMainWindow(parent)
     new FocusShade(DBGrid1);
     DBGrid1->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     DBGrid1->horizontalHeader()->setTextElideMode(Qt::ElideRight);
-    const auto& cols = TRegisterSource::columns();
+    const auto& cols = RegisterSource::columns();
     for (int i = 0; i < cols.size(); ++i)
         DBGrid1->setColumnWidth(i, cols[i].width);
     layout->addWidget(DBGrid1);
@@ -254,7 +254,7 @@ void TMain::ToolButton3Click() {
     RefreshRegister();
 }
 
-void TMain::openRecipientWindow(TRecipientWindow* window) {
+void TMain::openRecipientWindow(RecipientWindow* window) {
     if (!hasSelectedContract())
         return;
     window->setRecipients(Catalogue::recipients(dmMain->qTarvik, dmMain->selectedContract()));

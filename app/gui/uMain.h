@@ -11,7 +11,7 @@ class QTableView;
 class QToolBar;
 class QToolButton;
 class QStatusBar;
-class TRecipientWindow;
+class RecipientWindow;
 class TdmMain;
 class TDoc;
 class TOutBar;
@@ -74,7 +74,7 @@ private:
     void showRegister(std::optional<int> number);
     // Fills the window's recipient list with the selected contract's recipients (recipS shown,
     // recip as data), loads the first one's item lines and shows the window.
-    void openRecipientWindow(TRecipientWindow* window);
+    void openRecipientWindow(RecipientWindow* window);
     void selectRow(int row);
 
     Windows m_windows;

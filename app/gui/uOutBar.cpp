@@ -16,8 +16,8 @@
 #include <QScreen>
 
 TOutBar::TOutBar(TdmMain& dm, QWidget* parent)
-    : TRecipientWindow(QStringLiteral("OutBar"), QStringLiteral("Печать этикеток"), dm,
-                       Labels::columns(), parent),
+    : RecipientWindow(QStringLiteral("OutBar"), QStringLiteral("Печать этикеток"), dm,
+                      Labels::columns(), parent),
       frReport1(Forms::Report::load(QStringLiteral("frReport1"))),
       frReport2(Forms::Report::load(QStringLiteral("frReport2"))) {
     // Laid out by position, as designed: a fixed dialog of 936 x 483.
@@ -61,7 +61,7 @@ TOutBar::TOutBar(TdmMain& dm, QWidget* parent)
 void TOutBar::showEvent(QShowEvent* event) {
     if (const QScreen* s = QGuiApplication::primaryScreen())
         move(s->availableGeometry().center() - rect().center());
-    TRecipientWindow::showEvent(event);
+    RecipientWindow::showEvent(event);
 }
 
 void TOutBar::LoadItems() {
@@ -93,8 +93,10 @@ Docs::LabelData TOutBar::currentLabel() const {
     d.agents = contract.agents;
     d.rem = contract.rem;
     d.recipient = ComboBox1->currentText();
+    // The grid's current row (grid row 1, the first record, when there is none).
     const QModelIndex current = DrawGrid1->currentIndex();
-    d.record = ContDataList.value(current.isValid() ? current.row() : 0);
+    const int ARow = current.isValid() ? ItemModel::gridRow(current) : 1;
+    d.record = ContDataList.value(ARow - 1);
     return d;
 }
 
@@ -106,5 +108,5 @@ void TOutBar::printLabel(Docs::LabelKind kind, const Forms::Report& design) {
         QMessageBox::warning(this, ErrorBox::applicationTitle(),
                              label.warnings.join(QLatin1Char('\n')));
     // The label as prepared and read back: the preview prepares nothing again.
-    Forms::showPrepared(label.report.prepared(), this, Docs::checkedNote(label.checked));
+    Gui::showPrepared(label.report.prepared(), this, Docs::checkedNote(label.checked));
 }

@@ -8,7 +8,7 @@
 
 class QPushButton;
 
-class TOutBar : public TRecipientWindow {
+class TOutBar : public RecipientWindow {
     Q_OBJECT
 public:
     explicit TOutBar(TdmMain& dm, QWidget* parent = nullptr);

@@ -93,10 +93,10 @@ TfrmSerialNum::TfrmSerialNum(QWidget* parent) : QDialog(parent) {
     m_cells = new QStandardItemModel(1, 2, this);
     m_cells->setHorizontalHeaderLabels(
         {QStringLiteral("Номер по порядку"), QStringLiteral("Значение серийного номера")});
-    StringGrid1 = new TEntryGrid(top);
+    StringGrid1 = new EntryGrid(top);
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
     StringGrid1->setModel(m_cells);
-    auto* delegate = new TEntryDelegate(
+    auto* delegate = new EntryDelegate(
         [this](const QModelIndex& index, const QString& text) {
             StringGrid1SetEditText(index.column(), index.row(), text);
             return cell(index.column(), index.row());

@@ -8,7 +8,7 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QStandardItemModel;
-class TEntryGrid;
+class EntryGrid;
 
 // "Подтвердите завершение ввода": lists the empty rows and asks whether to fill them in.
 class TdlgInpFin : public QDialog {
@@ -46,7 +46,7 @@ public:
     bool SerialTooLong = false;
 
     QLabel* itemLabel = nullptr; // the item and how many numbers it expects
-    TEntryGrid* StringGrid1 = nullptr;
+    EntryGrid* StringGrid1 = nullptr;
     QPushButton* Button1 = nullptr; // ОК
     QPushButton* Button2 = nullptr; // Отмена
 

@@ -33,7 +33,7 @@ QString defaultFolder() {
 
 } // namespace
 
-TdlgUpd::TdlgUpd(QWidget* parent) : QDialog(parent) {
+UpdDialog::UpdDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("dlgUpd"));
     setWindowTitle(QStringLiteral("УПД (XML)"));
     setMinimumWidth(560);
@@ -88,7 +88,7 @@ TdlgUpd::TdlgUpd(QWidget* parent) : QDialog(parent) {
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TdlgUpd::setEntry(const Entry& e) {
+void UpdDialog::setEntry(const Entry& e) {
     leEdoSender->setText(e.values.edoSender);
     leEdoRecipient->setText(e.values.edoRecipient);
     leSignerPosition->setText(e.values.signerPosition);
@@ -97,7 +97,7 @@ void TdlgUpd::setEntry(const Entry& e) {
     leFolder->setText(QDir::toNativeSeparators(e.folder));
 }
 
-TdlgUpd::Entry TdlgUpd::entry() const {
+UpdDialog::Entry UpdDialog::entry() const {
     Entry e;
     e.values.edoSender = leEdoSender->text().trimmed();
     e.values.edoRecipient = leEdoRecipient->text().trimmed();
@@ -109,19 +109,19 @@ TdlgUpd::Entry TdlgUpd::entry() const {
     return e;
 }
 
-void TdlgUpd::setPayerName(const QString& name) {
+void UpdDialog::setPayerName(const QString& name) {
     lbPayer->setText(name.isEmpty() ? QStringLiteral("Покупатель: не указан в контракте")
                                     : QStringLiteral("Покупатель: %1").arg(name));
 }
 
-void TdlgUpd::btnFolderClick() {
+void UpdDialog::btnFolderClick() {
     const QString folder = QFileDialog::getExistingDirectory(
         this, QStringLiteral("Папка для файла УПД"), entry().folder);
     if (!folder.isEmpty())
         leFolder->setText(QDir::toNativeSeparators(folder));
 }
 
-void TdlgUpd::btnSaveClick() {
+void UpdDialog::btnSaveClick() {
     const Entry e = entry();
     if (e.folder.isEmpty())
         throw AppError(QStringLiteral("Не указана папка для файла УПД"));
@@ -132,11 +132,11 @@ void TdlgUpd::btnSaveClick() {
     accept();
 }
 
-QString TdlgUpd::writeFor(TdmMain& dm, const Docs::WaybillInput& shipment,
-                          const TContDataList& items, int recipient, QWidget* parent) {
+QString UpdDialog::writeFor(TdmMain& dm, const Docs::WaybillInput& shipment,
+                            const TContDataList& items, int recipient, QWidget* parent) {
     const int contract = dm.selectedContract();
     const UpdValues::Parties parties = UpdValues::loadParties(dm.qTarvik, contract, recipient);
-    TdlgUpd dialog(parent);
+    UpdDialog dialog(parent);
     dialog.setPayerName(parties.payer ? parties.payer->full_naim : QString());
     dialog.setEntry({UpdValues::load(dm.qTarvik, parties.payerId),
                      Docs::defaultUpdFunction(shipment.values.nds), defaultFolder()});

@@ -17,10 +17,10 @@ class QLineEdit;
 class QPushButton;
 class TdmMain;
 
-class TdlgUpd : public QDialog {
+class UpdDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TdlgUpd(QWidget* parent = nullptr);
+    explicit UpdDialog(QWidget* parent = nullptr);
 
     // What the dialog holds.
     struct Entry {

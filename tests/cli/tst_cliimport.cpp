@@ -1,10 +1,9 @@
 // "tarvik import" run as a process: the number on stdout, errors on stderr with exit code 1
 // and nothing committed.
-#include "../core/contractfixture.h"
-
-#include "runtarvik.h"
-
+#include "contractfixture.h"
 #include "core/fbdatabase.h"
+#include "runtarvik.h"
+#include "testdb.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -42,44 +41,9 @@ QByteArray cut(int line, bool midLine) {
     return bytes.left(end);
 }
 
-// One value of a checking query.
+// One count of a checking query.
 int countRows(const QString& db, const QString& sql) {
-    FbDatabase d;
-    d.setDatabaseName(db);
-    d.open();
-    FbTransaction tr(d, FbTransaction::DefaultAction::Commit);
-    FbQuery q(d, tr);
-    q.setSql({sql});
-    q.open();
-    const int n = q.value(0, 0).toInt();
-    q.close();
-    tr.commit();
-    d.close();
-    return n;
-}
-
-// A contract of `organisations` organisations (the same identifiers in every file made here)
-// and `positions` positions, each given to two of them.
-QByteArray sharedContract(const QString& docno, int organisations, int positions) {
-    QStringList lines = {QStringLiteral("[REFERENCEBOOKS]")};
-    for (int i = 0; i < organisations; ++i)
-        lines << fixture::org(7001 + i, QStringLiteral("Организация %1").arg(i));
-    lines << fixture::element(3, 1, QStringLiteral("100"), QStringLiteral("Бинт"))
-          << fixture::element(4, 1, QStringLiteral("796"), QStringLiteral("шт"))
-          << QStringLiteral("[/REFERENCEBOOKS]") << QStringLiteral("[CONTRACT]")
-          << QStringLiteral("%1#01.02.2026#31.12.2026#2#7001#x#ПР#r#").arg(docno)
-          << QStringLiteral("[/CONTRACT]") << QStringLiteral("[CONTRACT2]");
-    for (int p = 1; p <= positions; ++p)
-        lines << QStringLiteral("%1#3#1#4#1#0#ГОСТ %1#").arg(p);
-    lines << QStringLiteral("[/CONTRACT2]") << QStringLiteral("[CONTRACT3]");
-    for (int p = 1; p <= positions; ++p) {
-        for (int k = 0; k < 2; ++k)
-            lines << QStringLiteral("%1#2#%2#01.03.2026#1#10#")
-                         .arg(p)
-                         .arg(7001 + (p + k) % organisations);
-    }
-    lines << QStringLiteral("[/CONTRACT3]");
-    return fixture::contract(lines);
+    return sqlValue(db, sql).toInt();
 }
 
 QProcess* startImport(const QString& db, const QString& file) {
@@ -260,8 +224,10 @@ private slots:
         QCOMPARE(tarvik({"create-db", db}).code, 0);
         const QString a = m_dir.filePath("shared-a.dat"), b = m_dir.filePath("shared-b.dat");
         if (!QFile::exists(a)) {
-            QVERIFY(fixture::write(a, sharedContract("A-1", organisations, positions)));
-            QVERIFY(fixture::write(b, sharedContract("B-1", organisations, positions)));
+            QVERIFY(
+                fixture::write(a, fixture::sharedContract("A-1", organisations, positions, 7001)));
+            QVERIFY(
+                fixture::write(b, fixture::sharedContract("B-1", organisations, positions, 7001)));
         }
         if (kind != "new")
             QCOMPARE(tarvik({"import", "--db", db, a}).code, 0);

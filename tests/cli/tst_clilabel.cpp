@@ -124,8 +124,20 @@ private slots:
             << sel + QStringList{"--row", "all"} + out << "Нет строк с количеством в упаковке";
         QTest::newRow("all without ROW=")
             << sel + QStringList{"--row", "all", "--per-package", "5"} + out << "СТРОКА=КОЛ";
+        QTest::newRow("all, a row the recipient has not")
+            << sel + QStringList{"--row", "all", "--per-package", "1=2;9=5"} + out
+            << "Нет строки 9: у получателя строк 6";
         QTest::newRow("kind") << sel + QStringList{"--row", "1", "--kind", "box", "--out", "x.pdf"}
                               << "Использование: tarvik label";
+        QTest::newRow("extra arguments")
+            << sel + QStringList{"--row", "1"} + out + QStringList{"лишнее"}
+            << "Лишние аргументы: лишнее";
+        QTest::newRow("suffix") << sel + QStringList{"--row",    "1",     "--kind",
+                                                     "consumer", "--out", "/tmp/label.txt"}
+                                << "Файл /tmp/label.txt: ожидается расширение .pdf или .png";
+        QTest::newRow("dpi") << sel + QStringList{"--row", "1",  "--kind", "consumer",
+                                                  "--dpi", "20", "--out",  "/tmp/never-written.png"}
+                             << "Неверное значение --dpi: 20 (допустимо от 30 до 1200)";
         // Below what the number form writes without an exponent (and the barcode field).
         QTest::newRow("a quantity the label cannot show")
             << sel + QStringList{"--row", "1", "--per-package", "1e-7"} + out

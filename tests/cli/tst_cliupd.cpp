@@ -7,6 +7,7 @@
 #include "core/firebirdenv.h"
 #include "forms/prepared.h"
 #include "runtarvik.h"
+#include "testdb.h"
 #include "torg12totals.h"
 #include "xmlread.h"
 
@@ -51,21 +52,7 @@ class TestCliUpd : public QObject {
     QStringList base() const { return QStringList{"upd", "--db", m_db} + shipment(); }
 
     // NSI as the database holds it: key=value1|value2, by key.
-    QStringList nsi() const {
-        FirebirdEnv::setup(QStringLiteral(TARVIK_BINARY_DIR "/bin"));
-        DbConnection c(m_db);
-        c.dbTarvik.open();
-        c.qTarvik.setSql(
-            QStringList{QStringLiteral("SELECT dt_key, value1, value2 FROM NSI ORDER BY dt_key")});
-        c.qTarvik.open();
-        QStringList out;
-        for (; !c.qTarvik.eof(); c.qTarvik.next())
-            out << QStringLiteral("%1=%2|%3")
-                       .arg(c.qTarvik.fieldByName(QStringLiteral("dt_key")).asString(),
-                            c.qTarvik.fieldByName(QStringLiteral("value1")).asString(),
-                            c.qTarvik.fieldByName(QStringLiteral("value2")).asString());
-        return out;
-    }
+    QStringList nsi() const { return nsiRows(m_db); }
 
 private slots:
     void initTestCase() {
@@ -99,6 +86,10 @@ private slots:
             << identities() +
                    QStringList{"--ship", "1=0", "--ship", "2=0", "--ship", "3=0", "--ship", "4=0"}
             << "Ни одна строка не отгружена";
+        // A position of two words not held together: nothing is taken as the position.
+        QTest::newRow("extra arguments")
+            << identities() + QStringList{"--signer-position", "Главный", "бухгалтер"}
+            << "Лишние аргументы: бухгалтер";
         QTest::newRow("a file not named by its id")
             << identities() + QStringList{"--out", "OUT/upd.xml"} << "--out";
     }

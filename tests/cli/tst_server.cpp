@@ -1,11 +1,12 @@
 // Several workstations on one database: the program against a real Firebird 3 server that the
 // test starts on a free loopback port (fbserver.h) and stops at the end. Commands run as
 // processes with FIREBIRD at the server's root, so that "localhost:" reaches it.
-#include "../core/contractfixture.h"
+#include "contractfixture.h"
 #include "core/catalogue.h"
 #include "core/dbconnection.h"
 #include "fbserver.h"
 #include "runtarvik.h"
+#include "testdb.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
@@ -13,48 +14,6 @@
 namespace {
 
 const QString kSample = QStringLiteral(TARVIK_SOURCE_DIR "/samples/contract-2026-0041.dat");
-
-// One value of a checking query on a connection of its own.
-QVariant scalar(const QString& database, const QString& sql) {
-    FbDatabase db;
-    db.setDatabaseName(database);
-    db.open();
-    FbTransaction tr(db, FbTransaction::DefaultAction::Commit);
-    FbQuery q(db, tr);
-    q.setSql({sql});
-    q.open();
-    const QVariant v = q.value(0, 0);
-    q.close();
-    tr.commit();
-    db.close();
-    return v;
-}
-
-// A contract whose directory holds `organisations` organisations (ids from 5001, shared by
-// every file made here) and `positions` positions, each given to two of them.
-QByteArray bigContract(const QString& docno, int organisations, int positions) {
-    QStringList lines = {QStringLiteral("[REFERENCEBOOKS]")};
-    for (int i = 0; i < organisations; ++i)
-        lines << fixture::org(5001 + i, QStringLiteral("Организация %1").arg(i));
-    lines << fixture::element(3, 1, QStringLiteral("100"), QStringLiteral("Бинт"))
-          << fixture::element(4, 1, QStringLiteral("796"), QStringLiteral("шт"))
-          << QStringLiteral("[/REFERENCEBOOKS]") << QStringLiteral("[CONTRACT]")
-          << QStringLiteral("%1#01.02.2026#31.12.2026#2#5001#x#ПР#r#x#5002#").arg(docno)
-          << QStringLiteral("[/CONTRACT]") << QStringLiteral("[CONTRACT2]");
-    for (int p = 1; p <= positions; ++p)
-        lines << QStringLiteral("%1#3#1#4#1#0#ГОСТ %1#").arg(p);
-    lines << QStringLiteral("[/CONTRACT2]") << QStringLiteral("[CONTRACT3]");
-    for (int p = 1; p <= positions; ++p) {
-        for (int k = 0; k < 2; ++k)
-            lines << QStringLiteral("%1#2#%2#01.03.2026#%3#%4#")
-                         .arg(p)
-                         .arg(5001 + (p + k) % organisations)
-                         .arg(k + 1)
-                         .arg(10 * (k + 1));
-    }
-    lines << QStringLiteral("[/CONTRACT3]");
-    return fixture::contract(lines);
-}
 
 // Runs the tarvik executable with the server's environment.
 struct Started {
@@ -138,8 +97,8 @@ private slots:
         QVERIFY(r.out.startsWith(QStringLiteral("1\t0163200000326004117-0041\tПР-0041/26\t")));
 
         // The attachment is a network one, and the settings go through it.
-        QCOMPARE(scalar(db, "SELECT mon$remote_protocol FROM mon$attachments "
-                            "WHERE mon$attachment_id = current_connection")
+        QCOMPARE(sqlValue(db, "SELECT mon$remote_protocol FROM mon$attachments "
+                              "WHERE mon$attachment_id = current_connection")
                      .toString()
                      .trimmed(),
                  QStringLiteral("TCPv4"));
@@ -169,8 +128,8 @@ private slots:
         const QString db = m_server.url(path);
         QCOMPARE(tarvik(m_server, {"create-db", db}).code, 0);
         QCOMPARE(tarvik(m_server, {"import", "--db", db, kSample}).code, 0);
-        QCOMPARE(scalar(db, "SELECT f_div(7, 2) FROM rdb$database").toDouble(), 3.5);
-        QCOMPARE(scalar(db, "SELECT f_div(1, 0) FROM rdb$database").toDouble(), 0.0);
+        QCOMPARE(sqlValue(db, "SELECT f_div(7, 2) FROM rdb$database").toDouble(), 3.5);
+        QCOMPARE(sqlValue(db, "SELECT f_div(1, 0) FROM rdb$database").toDouble(), 0.0);
         DbConnection c(db);
         c.dbTarvik.open();
         const TContDataList items = Catalogue::waybillItems(c.qTarvik, 1, 2101);
@@ -187,8 +146,8 @@ private slots:
         QCOMPARE(tarvik(m_server, {"create-db", path}).code, 0);
         const int organisations = 1500, positions = 1500;
         const QString a = m_dir.filePath("a.dat"), b = m_dir.filePath("b.dat");
-        QVERIFY(fixture::write(a, bigContract("A-1", organisations, positions)));
-        QVERIFY(fixture::write(b, bigContract("B-1", organisations, positions)));
+        QVERIFY(fixture::write(a, fixture::sharedContract("A-1", organisations, positions, 5001)));
+        QVERIFY(fixture::write(b, fixture::sharedContract("B-1", organisations, positions, 5001)));
         for (const char* round : {"new organisations", "organisations present"}) {
             Started viaServer =
                 startTarvik(m_server, {"import", "--again", "--db", m_server.url(path), a});
@@ -201,27 +160,26 @@ private slots:
             const int na = rs.out.trimmed().toInt(), nb = re.out.trimmed().toInt();
             QVERIFY(na != nb);
             for (const auto& [number, docno] : {std::pair{na, "A-1"}, std::pair{nb, "B-1"}}) {
-                QCOMPARE(
-                    scalar(path,
-                           QStringLiteral("SELECT docno FROM contract WHERE number=%1").arg(number))
-                        .toString(),
-                    QString::fromLatin1(docno));
-                QCOMPARE(scalar(path, QStringLiteral("SELECT count(*) FROM contract2 WHERE "
-                                                     "title=%1")
-                                          .arg(number))
+                QCOMPARE(sqlValue(path, QStringLiteral("SELECT docno FROM contract WHERE number=%1")
+                                            .arg(number))
+                             .toString(),
+                         QString::fromLatin1(docno));
+                QCOMPARE(sqlValue(path, QStringLiteral("SELECT count(*) FROM contract2 WHERE "
+                                                       "title=%1")
+                                            .arg(number))
                              .toInt(),
                          2 * positions);
             }
-            const int orgs = scalar(path, "SELECT count(*) FROM organisations").toInt();
-            const int contracts = scalar(path, "SELECT count(*) FROM contract").toInt();
-            const int lines = scalar(path, "SELECT count(*) FROM contract2").toInt();
+            const int orgs = sqlValue(path, "SELECT count(*) FROM organisations").toInt();
+            const int contracts = sqlValue(path, "SELECT count(*) FROM contract").toInt();
+            const int lines = sqlValue(path, "SELECT count(*) FROM contract2").toInt();
             QCOMPARE(orgs, organisations);
             qInfo("%s: through the server %lld ms (contract %d), embedded %lld ms (contract %d); "
                   "rows now: %d contracts, %d item lines, %d organisations",
                   round, msServer, na, msEmbedded, nb, contracts, lines, orgs);
         }
-        QCOMPARE(scalar(path, "SELECT count(*) FROM contract").toInt(), 4);
-        QCOMPARE(scalar(path, "SELECT count(*) FROM contract2").toInt(), 4 * 2 * positions);
+        QCOMPARE(sqlValue(path, "SELECT count(*) FROM contract").toInt(), 4);
+        QCOMPARE(sqlValue(path, "SELECT count(*) FROM contract2").toInt(), 4 * 2 * positions);
     }
 
     // A password the server does not know: said so, the client's words below it.

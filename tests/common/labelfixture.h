@@ -1,9 +1,7 @@
-// Small contracts for the label tests, written through the application's own statements.
+// Small contracts for the label tests (written with seedContract of testdb.h).
 #pragma once
 
-#include "core/catalogue.h"
 #include "core/contractreader.h"
-#include "core/dbconnection.h"
 
 #include <QDate>
 
@@ -27,9 +25,8 @@ inline TContData line(int recip, int elem, const QString& elemC, double quant, d
     return d;
 }
 
-// Inserts a contract with its lines in one write and returns its number.
-inline int seedContract(DbConnection& c, const QString& docno, const QString& rem,
-                        const QList<TContData>& lines) {
+// The header of a label test's contract: its number and remark (the contract barcode's text).
+inline TContTitle title(const QString& docno, const QString& rem) {
     TContTitle t;
     t.docno = docno;
     t.rem = rem;
@@ -37,14 +34,7 @@ inline int seedContract(DbConnection& c, const QString& docno, const QString& re
     t.data = QDate(2026, 1, 12);
     t.dataend = QDate(2026, 12, 31);
     t.target = QStringLiteral("Поставка");
-    c.beginWrite();
-    Catalogue::insertContract(c.qTarvik, t, QStringLiteral("/tmp/k.dat"));
-    const int number = Catalogue::lastContractNumber(c.qTarvik).value();
-    Catalogue::ContractLineInsert insert(c.qTarvik, number);
-    for (const TContData& d : lines)
-        insert.insert(d);
-    c.trTarvik.commit();
-    return number;
+    return t;
 }
 
 } // namespace labelfixture

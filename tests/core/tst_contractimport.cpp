@@ -7,6 +7,7 @@
 #include "core/contractreader.h"
 #include "core/dbcreate.h"
 #include "core/fbdatabase.h"
+#include "testdb.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -40,24 +41,7 @@ struct Session {
 
 // Reads committed data on a connection of its own.
 QList<QVariantList> select(const QString& path, const QString& sql) {
-    FbDatabase db;
-    db.setDatabaseName(path);
-    db.open();
-    FbTransaction tr(db, FbTransaction::DefaultAction::Commit);
-    FbQuery q(db, tr);
-    q.sqlAdd(sql);
-    q.open();
-    QList<QVariantList> rows;
-    for (; !q.eof(); q.next()) {
-        QVariantList row;
-        for (const QString& f : q.fieldNames())
-            row << q.fieldByName(f).value();
-        rows << row;
-    }
-    q.close();
-    tr.commit();
-    db.close();
-    return rows;
+    return TestSql(path).rows(sql);
 }
 
 int count(const QString& path, const QString& table) {
@@ -136,7 +120,7 @@ private slots:
         DbCreate::createDatabase(m_path);
     }
 
-    void rowsAsSpecified() {
+    void storesHeaderLinesAndOrganisations() {
         const QString file = m_dir.filePath("k15.dat");
         int number = 0;
         {

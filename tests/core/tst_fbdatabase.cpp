@@ -3,6 +3,7 @@
 #include "core/cp1251.h"
 #include "core/dbconnection.h"
 #include "core/fbdatabase.h"
+#include "core/firebirdenv.h"
 #include "testdb.h"
 
 #include <QtTest/QtTest>

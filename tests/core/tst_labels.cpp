@@ -118,8 +118,8 @@ void TestLabels::loadItemsGrouping() {
     DbConnection c(db.path());
     c.dbTarvik.open();
     using labelfixture::line;
-    const int number = labelfixture::seedContract(
-        c, QStringLiteral("К-1"), QStringLiteral("12345"),
+    const int number = seedContract(
+        c, labelfixture::title(QStringLiteral("К-1"), QStringLiteral("12345")),
         {line(7, 1, QStringLiteral("111"), 2, 20),   // price 10
          line(7, 1, QStringLiteral("111"), 3, 36),   // price 12: a row of its own
          line(7, 2, QStringLiteral("222"), 2, 21),   // price 10.5

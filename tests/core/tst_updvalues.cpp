@@ -12,58 +12,26 @@
 
 namespace {
 
-TRefItem organisation(int id, const QString& name, const QString& inn) {
-    TRefItem o;
-    o.id = id;
-    o.full_naim = name;
-    o.inn = inn;
-    o.ind = QStringLiteral("170100");
-    o.adress = QStringLiteral("г. Лесногорск");
-    return o;
-}
-
 // A contract of supplier 1501 and payer `payer`, with one line for recipient 2103.
-int seedContract(DbConnection& c, int payer) {
-    c.beginWrite();
-    for (const TRefItem& o :
-         {organisation(1501, QStringLiteral("ООО Медтекстиль"), QStringLiteral("3702104455")),
-          organisation(1502, QStringLiteral("Департамент"), QStringLiteral("6901002233/690101001")),
-          organisation(1503, QStringLiteral("Министерство"), QStringLiteral("6901009999")),
-          organisation(2103, QStringLiteral("ГБУЗ ДОБ"), QStringLiteral("6905003311"))}) {
-        if (!Catalogue::organisationExists(c.qOrgs, o.id)) {
-            Catalogue::setOrganisationWrite(c.qTarvik, o, false);
-            c.qTarvik.execSql();
-        }
-    }
+int seedWithPayer(DbConnection& c, int payer) {
+    const QString address = QStringLiteral("г. Лесногорск");
     TContTitle title;
     title.docno = QStringLiteral("К-1");
     title.agent = 1501;
     title.payer = payer;
-    Catalogue::insertContract(c.qTarvik, title, QStringLiteral("/k.dat"));
-    const int number = *Catalogue::lastContractNumber(c.qTarvik);
     TContData d;
     d.elem = 1;
     d.recip = 2103;
     d.quant = 1;
     d.summa = 10;
-    Catalogue::ContractLineInsert(c.qTarvik, number).insert(d);
-    c.trTarvik.commit();
-    return number;
-}
-
-// Every NSI row: key, value1, value2.
-QStringList nsiRows(DbConnection& c) {
-    c.qTarvik.setSql(
-        QStringList{QStringLiteral("SELECT dt_key, value1, value2 FROM NSI ORDER BY dt_key")});
-    c.qTarvik.open();
-    QStringList out;
-    for (; !c.qTarvik.eof(); c.qTarvik.next())
-        out << QStringLiteral("%1=%2|%3")
-                   .arg(c.qTarvik.fieldByName(QStringLiteral("dt_key")).asString(),
-                        c.qTarvik.fieldByName(QStringLiteral("value1")).asString(),
-                        c.qTarvik.fieldByName(QStringLiteral("value2")).asString());
-    c.qTarvik.close();
-    return out;
+    return seedContract(
+        c, title, {d},
+        {organisation(1501, QStringLiteral("ООО Медтекстиль"), QStringLiteral("3702104455"),
+                      address),
+         organisation(1502, QStringLiteral("Департамент"), QStringLiteral("6901002233/690101001"),
+                      address),
+         organisation(1503, QStringLiteral("Министерство"), QStringLiteral("6901009999"), address),
+         organisation(2103, QStringLiteral("ГБУЗ ДОБ"), QStringLiteral("6905003311"), address)});
 }
 
 } // namespace
@@ -105,7 +73,7 @@ void TestUpdValues::storedOncePerPayer() {
     TestDb t;
     DbConnection c(t.path());
     c.dbTarvik.open();
-    const QStringList settings = nsiRows(c);
+    const QStringList settings = nsiRows(t.path());
     QCOMPARE(settings.size(), 4);
 
     const UpdValues::Stored empty = UpdValues::load(c.qTarvik, 1502);
@@ -135,7 +103,7 @@ void TestUpdValues::storedOncePerPayer() {
              << QStringLiteral("upd_edo_1502=2AL-6901002233|")
              << QStringLiteral("upd_signer=Директор|Петров Иван");
     expected.sort();
-    QCOMPARE(nsiRows(c), expected);
+    QCOMPARE(nsiRows(t.path()), expected);
 
     // A payer's id of the longest key still fits the key column.
     UpdValues::save(c, INT_MIN, v);
@@ -152,7 +120,7 @@ void TestUpdValues::theFourSettingsAreNotWrittenHere() {
     TestDb t;
     DbConnection c(t.path());
     c.dbTarvik.open();
-    const QStringList before = nsiRows(c);
+    const QStringList before = nsiRows(t.path());
     for (const char* key : {"nds", "otp_gr_raz", "otp_gr_pr", "gl_buh", "NDS"}) {
         c.beginWrite();
         QVERIFY_EXCEPTION_THROWN(Catalogue::writeNsiRow(c.qTarvik, QString::fromLatin1(key),
@@ -160,7 +128,7 @@ void TestUpdValues::theFourSettingsAreNotWrittenHere() {
                                  AppError);
         c.trTarvik.rollback();
     }
-    QCOMPARE(nsiRows(c), before);
+    QCOMPARE(nsiRows(t.path()), before);
     QVERIFY(Catalogue::updPayerKey(INT_MIN).size() <= 20);
 }
 
@@ -168,8 +136,8 @@ void TestUpdValues::partiesOfAShipment() {
     TestDb t;
     DbConnection c(t.path());
     c.dbTarvik.open();
-    const int withPayer = seedContract(c, 1502);
-    const int noPayer = seedContract(c, 0);
+    const int withPayer = seedWithPayer(c, 1502);
+    const int noPayer = seedWithPayer(c, 0);
 
     const UpdValues::Parties p = UpdValues::loadParties(c.qTarvik, withPayer, 2103);
     QCOMPARE(p.payerId, 1502);

@@ -5,6 +5,7 @@
 #include "core/catalogue.h"
 #include "core/dbconnection.h"
 #include "core/waybill.h"
+#include "records.h"
 #include "testdb.h"
 
 #include <QtTest/QtTest>
@@ -41,18 +42,7 @@ struct Rec {
 };
 
 char* toString(const Rec& r) {
-    return qstrdup(QStringLiteral("quant %1 price %2 factQuant %3 factSumma %4 klv1m %5 klvm %6 "
-                                  "brutto %7 vidup '%8'")
-                       .arg(r.quant)
-                       .arg(r.price)
-                       .arg(r.factQuant)
-                       .arg(r.factSumma)
-                       .arg(r.klv1m)
-                       .arg(r.klvm)
-                       .arg(r.brutto)
-                       .arg(r.vidup)
-                       .toUtf8()
-                       .constData());
+    return toString(r.record());
 }
 
 Rec shipped(double factQuant, double factSumma, double klv1m = 0, double klvm = 0) {
@@ -136,25 +126,15 @@ TContData line(int elem, int recip, double quant, double summa, const QString& c
     return d;
 }
 
-// Writes organisations, a contract and its lines; returns the contract's number.
+// Writes organisations, a contract of that supplier and payer and its lines; returns the
+// contract's number.
 int seed(DbConnection& c, const QList<TRefItem>& organisations, int agent, int payer,
          const QList<TContData>& lines) {
-    c.beginWrite();
-    for (const TRefItem& o : organisations) {
-        Catalogue::setOrganisationWrite(c.qTarvik, o, false);
-        c.qTarvik.execSql();
-    }
     TContTitle title;
     title.docno = QStringLiteral("К-1");
     title.agent = agent;
     title.payer = payer;
-    Catalogue::insertContract(c.qTarvik, title, QStringLiteral("/k.dat"));
-    const int number = *Catalogue::lastContractNumber(c.qTarvik);
-    Catalogue::ContractLineInsert insert(c.qTarvik, number);
-    for (const TContData& d : lines)
-        insert.insert(d);
-    c.trTarvik.commit();
-    return number;
+    return seedContract(c, title, lines, organisations);
 }
 
 const TContData* find(const TContDataList& items, int elem, double price) {

@@ -4,6 +4,7 @@
 #include "core/symbolreading.h"
 #include "docs/waybillprint.h"
 #include "forms/renderer.h"
+#include "sampleinput.h"
 #include "symbols/symbolscan.h"
 
 #include <QtTest>
@@ -38,14 +39,7 @@ TContDataList shipment(int count, int serials, bool cyrillic = false) {
 }
 
 Docs::WaybillInput input(int type, const QString& rem) {
-    Docs::WaybillInput in;
-    in.docno = QStringLiteral("0163200000326004117-0041");
-    in.contractDate = QDate(2026, 1, 12);
-    in.rem = rem;
-    in.number = QStringLiteral("A-7/1");
-    in.date = QDate(2026, 3, 5);
-    in.type = type;
-    in.values.nds = 20;
+    Docs::WaybillInput in = sampleWaybillInput(type, rem);
     in.values.prov = QStringLiteral("ООО Медтекстиль, ИНН 3702104455");
     in.values.recip = QStringLiteral("ГБУЗ ОКБ");
     return in;

@@ -6,6 +6,7 @@
 #include "docs/upd.h"
 #include "docs/updcheck.h"
 #include "docs/waybillprint.h"
+#include "sampleinput.h"
 #include "torg12totals.h"
 #include "xmlread.h"
 
@@ -32,13 +33,7 @@ TRefItem organisation(const QString& name, const QString& inn, const QString& in
 }
 
 Docs::WaybillInput shipment(int nds) {
-    Docs::WaybillInput in;
-    in.docno = QStringLiteral("0163200000326004117-0041");
-    in.contractDate = QDate(2026, 1, 12);
-    in.rem = QStringLiteral("Поставка перевязочных средств");
-    in.number = QStringLiteral("A-7/1");
-    in.date = QDate(2026, 3, 5);
-    in.type = Docs::Torg12;
+    Docs::WaybillInput in = sampleWaybillInput(Docs::Torg12);
     in.values.nds = nds;
     return in;
 }

@@ -6,6 +6,7 @@
 #include "docs/waybillprint.h"
 #include "forms/renderer.h"
 #include "pdfwords.h"
+#include "sampleinput.h"
 #include "symbolread.h"
 
 #include <QTemporaryDir>
@@ -37,15 +38,7 @@ TContDataList shippedItems(int count, int serialsEach) {
 }
 
 Docs::WaybillInput input(int type) {
-    Docs::WaybillInput in;
-    in.docno = QStringLiteral("0163200000326004117-0041");
-    in.contractDate = QDate(2026, 1, 12);
-    in.rem = QStringLiteral("Поставка перевязочных средств");
-    in.number = QStringLiteral("A-7/1");
-    in.date = QDate(2026, 3, 5);
-    in.type = type;
-    in.values.nds = 20;
-    return in;
+    return sampleWaybillInput(type);
 }
 
 // The sample contract's recipient 2103, every row shipped, 12 places.

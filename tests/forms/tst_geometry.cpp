@@ -2,9 +2,8 @@
 #include "forms/barcodesheet.h"
 #include "forms/renderer.h"
 #include "forms/report.h"
+#include "pdfwords.h"
 
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -12,50 +11,7 @@ using namespace Forms;
 
 namespace {
 
-struct Word {
-    int page;
-    QRectF box; // form units
-    QString text;
-};
-
-struct PdfText {
-    QList<QSizeF> pages; // form units
-    QList<Word> words;
-
-    QList<Word> find(const QString& text) const {
-        QList<Word> out;
-        for (const Word& w : words)
-            if (w.text == text)
-                out << w;
-        return out;
-    }
-};
-
-// Words and page sizes of a PDF as pdftotext sees them, converted to form units.
-PdfText readPdf(const QString& file) {
-    QProcess p;
-    p.start("pdftotext", {"-bbox", file, "-"});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        qFatal("pdftotext failed");
-    const QString html = QString::fromUtf8(p.readAllStandardOutput());
-    const double k = kUnitsPerInch / 72.0;
-    PdfText out;
-    static const QRegularExpression tag(
-        R"re(<page width="([\d.]+)" height="([\d.]+)">|<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
-    for (auto it = tag.globalMatch(html); it.hasNext();) {
-        const auto m = it.next();
-        if (!m.captured(1).isEmpty()) {
-            out.pages << QSizeF(m.captured(1).toDouble() * k, m.captured(2).toDouble() * k);
-            continue;
-        }
-        out.words << Word{
-            int(out.pages.size()) - 1,
-            QRectF(QPointF(m.captured(3).toDouble() * k, m.captured(4).toDouble() * k),
-                   QPointF(m.captured(5).toDouble() * k, m.captured(6).toDouble() * k)),
-            m.captured(7)};
-    }
-    return out;
-}
+using Word = PdfWord;
 
 // An A4 landscape form with printer margins: the title band starts at y 18.
 const char* const kForm = R"({

@@ -118,6 +118,8 @@ private slots:
     void rowSourceSkips_data();
     void rowSourceSkips();
     void appendedLandscapePages();
+    void objectPlace_data();
+    void objectPlace();
     void childBands_data();
     void childBands();
     void placement_data();
@@ -497,9 +499,56 @@ void TestLayout::appendedLandscapePages() {
     QVERIFY(s5->rect.left() > 292 && s5->rect.right() < 292 + 216);
     QVERIFY(s5->rect.top() > 205 && s5->rect.top() < 210);
     // Deleting the appended pages gives back the original report.
-    while (r.pageCount() > 2)
-        r.deletePage(r.pageCount() - 1);
+    QCOMPARE(r.templatePageCount(), 2);
+    r.deletePage(r.pageCount() - 1);
+    r.removeAddedPages();
+    QCOMPARE(r.pageCount(), 2);
     QCOMPARE(r.prepare().sheets.size(), size_t(2));
+    // A page of the template deleted is no longer the template's.
+    r.deletePage(1);
+    QCOMPARE(r.templatePageCount(), 1);
+    r.addPage();
+    r.removeAddedPages();
+    QCOMPARE(r.pageCount(), 1);
+}
+
+void TestLayout::objectPlace_data() {
+    QTest::addColumn<QString>("object");
+    QTest::addColumn<QString>("band"); // empty: refused
+    QTest::addColumn<double>("width"); // the printable width of its page; 0: refused
+    // kTable's sheets are 361 units wide without margins; the page with printer margins is
+    // 210 mm = 758 units wide, 18 units each side.
+    QTest::newRow("repeated header") << "mHead"
+                                     << "MasterHeader1" << 361.0;
+    QTest::newRow("case ignored") << "MQUANT"
+                                  << "MasterData1" << 361.0;
+    QTest::newRow("summary") << "mVsn"
+                             << "ReportSummary1" << 361.0;
+    QTest::newRow("outside the bands") << "mClosing" << QString() << 361.0;
+    QTest::newRow("printer margins") << "mWide"
+                                     << "ReportTitle1" << 758.0 - 36;
+    QTest::newRow("no such object") << "mNone" << QString() << 0.0;
+}
+
+void TestLayout::objectPlace() {
+    QFETCH(QString, object);
+    QFETCH(QString, band);
+    QFETCH(double, width);
+    Template t = templ(kTable);
+    t.pages.push_back(templ(R"({"name": "w", "pages": [{"paper": [2100, 2970], "bands": [
+        {"name": "ReportTitle1", "type": "ReportTitle", "height": 20, "objects": [
+          {"name": "mWide", "x": 0, "y": 0, "w": 100, "h": 20}]}]}]})")
+                          .pages.front());
+    Variables vars;
+    const Report r(std::move(t), &vars);
+    if (band.isEmpty())
+        QVERIFY_THROWS_EXCEPTION(AppError, r.bandOf(object));
+    else
+        QCOMPARE(r.bandOf(object).name, band);
+    if (width == 0)
+        QVERIFY_THROWS_EXCEPTION(AppError, r.printableWidth(object));
+    else
+        QCOMPARE(r.printableWidth(object), width);
 }
 
 void TestLayout::childBands_data() {

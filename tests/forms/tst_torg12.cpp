@@ -5,10 +5,10 @@
 #include "symbols/pdf417converter.h"
 
 #include "pdfwords.h"
+
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-
 #include <QtTest>
 #include <cmath>
 
@@ -19,10 +19,6 @@ namespace {
 // ---- the PDF as pdftotext -bbox sees it ----
 
 using Word = PdfWord;
-
-QList<Word> readPdf(const QString& file) {
-    return readPdfWords(file);
-}
 
 // Every place where the words of `line` stand one after another on one line of the page.
 QList<QRectF> findLines(const QList<Word>& words, int page, const QString& line) {
@@ -381,7 +377,7 @@ void TestTorg12::positions() {
         const QString file = m_dir.filePath("positions.pdf");
         writePdf(w.prepare(), file);
         QCOMPARE(int(w.report.prepared().sheets.size()), 2);
-        words = readPdf(file);
+        words = readPdfWords(file);
     }
     const QHash<QString, QPair<int, double>> tops = {
         {"title", {0, kTitleTop}},           {"header", {0, kHeaderTop}},
@@ -485,7 +481,7 @@ void TestTorg12::sheets() {
     // The closing block starts at the top of its own sheet.
     const QString file = m_dir.filePath("sheets.pdf");
     writePdf(p, file);
-    const QList<Word> words = readPdf(file);
+    const QList<Word> words = readPdfWords(file);
     const int last = int(sheets.size()) - 1;
     const QList<QRectF> closing = findLines(words, last, "Товарная накладная имеет приложение на");
     QCOMPARE(closing.size(), 1);
@@ -508,7 +504,7 @@ void TestTorg12::sheetTotals() {
     Waybill w(sampleItems(rows));
     const QString file = m_dir.filePath("totals.pdf");
     writePdf(w.prepare(), file);
-    const QList<Word> words = readPdf(file);
+    const QList<Word> words = readPdfWords(file);
     // Columns with totals: places (8), gross (9), quantity (10), the sums (12, 14, 15).
     const QList<int> columns{8, 9, 10, 12, 14, 15};
     auto fieldOf = [](const Item& it, int column) {
@@ -651,7 +647,7 @@ void TestTorg12::numberForms() {
     Waybill w({it});
     const QString file = m_dir.filePath("numbers.pdf");
     writePdf(w.prepare(), file);
-    const QList<Word> words = readPdf(file);
+    const QList<Word> words = readPdfWords(file);
     QStringList gotRow, gotFooter, gotSummary;
     for (int c = 7; c <= 15; ++c)
         gotRow << cellText(words, 0, columnArea(c, kFirstRowTop, 16));
@@ -710,7 +706,7 @@ void TestTorg12::tallRows() {
     }
     const QString file = m_dir.filePath("tall.pdf");
     writePdf(p, file);
-    const QList<Word> words = readPdf(file);
+    const QList<Word> words = readPdfWords(file);
     // The name's lines stand 13 units apart, centred in the row; so does every other cell.
     QList<double> nameTops;
     for (const Word& word : words)

@@ -1,5 +1,5 @@
 // The application icon at the sizes of the hicolor theme.
-#include "gui/uDmMain.h"
+#include "gui/icons.h"
 
 #include <QtTest/QtTest>
 

@@ -41,17 +41,11 @@ TContData line(int elem, int recip, const QString& recipS, double quant, double 
 
 // A contract with two recipients: "А" gets goods 1 (10 at 12.5) and 2 (5 at 10), "Б" goods 3.
 void seed(const QString& path) {
-    DbConnection c(path);
-    c.dbTarvik.open();
-    c.beginWrite();
     TContTitle title;
     title.docno = QStringLiteral("К-1");
-    Catalogue::insertContract(c.qTarvik, title, QStringLiteral("/k.dat"));
-    Catalogue::ContractLineInsert insert(c.qTarvik, *Catalogue::lastContractNumber(c.qTarvik));
-    insert.insert(line(1, 7, QStringLiteral("А"), 10, 125));
-    insert.insert(line(2, 7, QStringLiteral("А"), 5, 50));
-    insert.insert(line(3, 8, QStringLiteral("Б"), 1, 1));
-    c.trTarvik.commit();
+    seedContract(path, title,
+                 {line(1, 7, QStringLiteral("А"), 10, 125), line(2, 7, QStringLiteral("А"), 5, 50),
+                  line(3, 8, QStringLiteral("Б"), 1, 1)});
 }
 
 // A key pressed and released on the focused widget, as a keyboard sends it.
@@ -122,7 +116,7 @@ QString shown(TDoc* doc, int row, int column) {
 
 // True when any pixel of the cell has the folder's fill colour.
 bool cellHasIcon(TDoc* doc, int row, int column) {
-    TEntryGrid* g = doc->DrawGrid1;
+    EntryGrid* g = doc->DrawGrid1;
     const QRect r = g->visualRect(g->model()->index(row, column));
     const QImage img = g->viewport()->grab(r).toImage();
     for (int y = 0; y < img.height(); ++y)
@@ -171,7 +165,7 @@ private slots:
 void TestDoc::typingKeyByKey() {
     TDoc* doc = openDoc();
     QVERIFY(QTest::qWaitForWindowActive(doc));
-    TEntryGrid* g = doc->DrawGrid1;
+    EntryGrid* g = doc->DrawGrid1;
     const TContData& r0 = ContDataList[0];
     QCOMPARE(ContDataList.size(), 2);
     QCOMPARE(r0.quant, 10.0);
@@ -434,13 +428,9 @@ void TestDoc::contractWithoutLines() {
     destroyForms();
     m_db = std::make_unique<TestDb>();
     {
-        DbConnection c(m_db->path());
-        c.dbTarvik.open();
-        c.beginWrite();
         TContTitle title;
         title.docno = QStringLiteral("К-пусто");
-        Catalogue::insertContract(c.qTarvik, title, QStringLiteral("/k.dat"));
-        c.trTarvik.commit();
+        seedContract(m_db->path(), title, {});
     }
     createForms(m_db->path());
     for (QToolButton* button : {forms().Main->ToolButton2, forms().Main->ToolButton5}) {
@@ -465,7 +455,7 @@ void TestDoc::contractWithoutLines() {
 void TestDoc::decimalPointAndPaste() {
     TDoc* doc = openDoc();
     QVERIFY(QTest::qWaitForWindowActive(doc));
-    TEntryGrid* g = doc->DrawGrid1;
+    EntryGrid* g = doc->DrawGrid1;
     const TContData& r0 = ContDataList[0];
     for (QChar ch : QStringLiteral("1.5"))
         type(ch);
@@ -507,7 +497,7 @@ void TestDoc::tooltipsOnCutCells() {
                        "индивидуальной упаковке, ГОСТ 1172-93, для перевязок и наложения повязок");
     ContDataList[0].elemS = name;
     ContDataList[0].gost = QStringLiteral("ГОСТ Р ИСО 10993-1-2009 и ГОСТ 1172-93");
-    TEntryGrid* g = doc->DrawGrid1;
+    EntryGrid* g = doc->DrawGrid1;
     g->viewport()->update();
     const auto tipAt = [g](int row, int column) {
         QToolTip::hideText();

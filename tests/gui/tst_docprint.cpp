@@ -3,6 +3,7 @@
 // ends in the error box with no preview; the closing lines follow "Заполнить прописью".
 #include "core/catalogue.h"
 #include "core/dbconnection.h"
+#include "docwindow.h"
 #include "gui/preview.h"
 #include "gui/tarvikapp.h"
 #include "gui/uDmMain.h"
@@ -20,28 +21,12 @@
 
 namespace {
 
+// Recipient 7 "А" with three goods of 10 pieces at 12.50.
 void seed(const QString& path) {
-    DbConnection c(path);
-    c.dbTarvik.open();
-    c.beginWrite();
     TContTitle title;
     title.docno = QStringLiteral("К-1");
     title.rem = QStringLiteral("Поставка");
-    Catalogue::insertContract(c.qTarvik, title, QStringLiteral("/k.dat"));
-    Catalogue::ContractLineInsert insert(c.qTarvik, *Catalogue::lastContractNumber(c.qTarvik));
-    for (int elem = 1; elem <= 3; ++elem) {
-        TContData d;
-        d.elem = elem;
-        d.recip = 7;
-        d.recipS = QStringLiteral("А");
-        d.elemS = QStringLiteral("Товар %1").arg(elem);
-        d.elemC = QStringLiteral("33%1").arg(elem);
-        d.unit = QStringLiteral("шт");
-        d.quant = 10;
-        d.summa = 125;
-        insert.insert(d);
-    }
-    c.trTarvik.commit();
+    seedContract(path, title, threeGoods(7, QStringLiteral("А")));
 }
 
 // What one press of "Печать" showed: the preview's status line, or an error box's text.
@@ -55,7 +40,7 @@ Shown print(TDoc* doc) {
     Shown s;
     ModalAnswerer answer([&](QWidget* w) {
         ++s.dialogs;
-        if (auto* p = qobject_cast<Forms::PreviewDialog*>(w)) {
+        if (auto* p = qobject_cast<Gui::PreviewDialog*>(w)) {
             s.preview = p->statusText();
             p->reject();
         } else if (auto* box = qobject_cast<QMessageBox*>(w)) {
@@ -80,13 +65,7 @@ private slots:
     void init() {
         m_db = std::make_unique<TestDb>();
         seed(m_db->path());
-        createForms(m_db->path());
-        m_doc = forms().Doc;
-        TdmMain& dm = *forms().Main->dmMain;
-        m_doc->setRecipients(Catalogue::recipients(dm.qTarvik, dm.selectedContract()));
-        m_doc->LoadItems();
-        m_doc->show();
-        m_doc->FormShow();
+        m_doc = showWaybillWindow(m_db->path());
         for (TContData& d : ContDataList)
             Waybill::setFactQuant(d, QStringLiteral("4"));
         m_doc->Edit1->setText(QStringLiteral("A-1"));
@@ -132,7 +111,7 @@ private slots:
             for (QWidget* top : QApplication::topLevelWidgets())
                 if (qobject_cast<QProgressDialog*>(top) && top->isVisible())
                     progress << top->windowTitle();
-            auto* preview = qobject_cast<Forms::PreviewDialog*>(w);
+            auto* preview = qobject_cast<Gui::PreviewDialog*>(w);
             if (!preview)
                 return;
             shownSheets = preview->report().sheets.size();
@@ -149,7 +128,7 @@ private slots:
         });
         rescue.start(8000);
         m_doc->Button2->click();
-        QCOMPARE(modal, QStringLiteral("Forms::PreviewDialog"));
+        QCOMPARE(modal, QStringLiteral("Gui::PreviewDialog"));
         QCOMPARE(progress, QStringList());
         QVERIFY(closed);
         const int index = m_doc->cbNaklChoose->findText(type);

@@ -5,6 +5,7 @@
 #include "core/catalogue.h"
 #include "core/dbconnection.h"
 #include "core/updvalues.h"
+#include "docwindow.h"
 #include "gui/tarvikapp.h"
 #include "gui/uDmMain.h"
 #include "gui/uDoc.h"
@@ -24,49 +25,22 @@
 
 namespace {
 
-TRefItem organisation(int id, const QString& name, const QString& inn) {
-    TRefItem o;
-    o.id = id;
-    o.full_naim = name;
-    o.inn = inn;
-    o.ind = QStringLiteral("170100");
-    o.adress = QStringLiteral("г. Лесногорск, пл. Советская, д. 1");
-    return o;
-}
+const QString kAddress = QStringLiteral("г. Лесногорск, пл. Советская, д. 1");
 
 // Supplier 1501, payer 1502, recipient 7 with three goods of 10 pieces at 12.50.
 void seed(const QString& path) {
-    DbConnection c(path);
-    c.dbTarvik.open();
-    c.beginWrite();
-    for (const TRefItem& o :
-         {organisation(1501, QStringLiteral("ООО \"Медтекстиль\""), QStringLiteral("3702104455")),
-          organisation(1502, QStringLiteral("Департамент здравоохранения"),
-                       QStringLiteral("6901002233/690101001")),
-          organisation(7, QStringLiteral("ГБУЗ ДОБ"), QStringLiteral("6905003311"))}) {
-        Catalogue::setOrganisationWrite(c.qTarvik, o, false);
-        c.qTarvik.execSql();
-    }
     TContTitle title;
     title.docno = QStringLiteral("К-1");
     title.data = QDate(2026, 1, 12);
     title.agent = 1501;
     title.payer = 1502;
-    Catalogue::insertContract(c.qTarvik, title, QStringLiteral("/k.dat"));
-    Catalogue::ContractLineInsert insert(c.qTarvik, *Catalogue::lastContractNumber(c.qTarvik));
-    for (int elem = 1; elem <= 3; ++elem) {
-        TContData d;
-        d.elem = elem;
-        d.recip = 7;
-        d.recipS = QStringLiteral("ГБУЗ ДОБ");
-        d.elemS = QStringLiteral("Товар %1").arg(elem);
-        d.elemC = QStringLiteral("33%1").arg(elem);
-        d.unit = QStringLiteral("шт");
-        d.quant = 10;
-        d.summa = 125;
-        insert.insert(d);
-    }
-    c.trTarvik.commit();
+    seedContract(
+        path, title, threeGoods(7, QStringLiteral("ГБУЗ ДОБ")),
+        {organisation(1501, QStringLiteral("ООО \"Медтекстиль\""), QStringLiteral("3702104455"),
+                      kAddress),
+         organisation(1502, QStringLiteral("Департамент здравоохранения"),
+                      QStringLiteral("6901002233/690101001"), kAddress),
+         organisation(7, QStringLiteral("ГБУЗ ДОБ"), QStringLiteral("6905003311"), kAddress)});
 }
 
 QByteArray readFile(const QString& path) {
@@ -89,13 +63,13 @@ class TestDocUpd : public QObject {
     QTemporaryDir m_out;
 
     // Presses the button; `onDialog` acts on the dialog and must close it.
-    Pressed press(const std::function<void(TdlgUpd*)>& onDialog) {
+    Pressed press(const std::function<void(UpdDialog*)>& onDialog) {
         Pressed p;
         ModalAnswerer answer([&](QWidget* w) {
             if (auto* box = qobject_cast<QMessageBox*>(w)) {
                 p.boxes << box->text() + QLatin1Char('\n') + box->informativeText();
                 box->accept();
-            } else if (auto* d = qobject_cast<TdlgUpd*>(w)) {
+            } else if (auto* d = qobject_cast<UpdDialog*>(w)) {
                 ++p.dialogs;
                 onDialog(d);
             } else if (auto* other = qobject_cast<QDialog*>(w); other && other != m_doc) {
@@ -113,13 +87,7 @@ private slots:
     void init() {
         m_db = std::make_unique<TestDb>();
         seed(m_db->path());
-        createForms(m_db->path());
-        m_doc = forms().Doc;
-        TdmMain& dm = *forms().Main->dmMain;
-        m_doc->setRecipients(Catalogue::recipients(dm.qTarvik, dm.selectedContract()));
-        m_doc->LoadItems();
-        m_doc->show();
-        m_doc->FormShow();
+        m_doc = showWaybillWindow(m_db->path());
         // Typed into the grid: rows 1 and 3 shipped, row 2 not.
         Waybill::setFactQuant(ContDataList[0], QStringLiteral("4"));
         Waybill::setFactQuant(ContDataList[2], QStringLiteral("2"));
@@ -143,7 +111,7 @@ private slots:
     // The first time: empty fields, СЧФДОП at 20 %; the file written and the dialog closed; the
     // second time the fields hold what was typed.
     void writesTheFileOfTheEnteredShipment() {
-        const Pressed first = press([&](TdlgUpd* d) {
+        const Pressed first = press([&](UpdDialog* d) {
             QVERIFY(d->leEdoSender->text().isEmpty());
             QVERIFY(d->leSignerName->text().isEmpty());
             QCOMPARE(d->cbFunction->currentIndex(), 0); // СЧФДОП
@@ -162,7 +130,7 @@ private slots:
         QVERIFY2(first.boxes[0].startsWith(QStringLiteral("УПД записан в файл\n") +
                                            QDir::toNativeSeparators(path)),
                  qPrintable(first.boxes[0]));
-        QVERIFY(!forms().Doc->findChild<TdlgUpd*>()); // closed and gone
+        QVERIFY(!forms().Doc->findChild<UpdDialog*>()); // closed and gone
 
         QCOMPARE(xmllintSchemaErrors(updSchemaFile(), path), QString());
         const XmlRead x(readFile(path));
@@ -177,7 +145,7 @@ private slots:
                  QStringLiteral("75.00"));
         QCOMPARE(x.value(QStringLiteral("string(//ОснПер/@РеквНомерДок)")), QStringLiteral("К-1"));
 
-        const Pressed second = press([&](TdlgUpd* d) {
+        const Pressed second = press([&](UpdDialog* d) {
             QCOMPARE(d->leEdoSender->text(), QStringLiteral("2BM-3702104455"));
             QCOMPARE(d->leEdoRecipient->text(), QStringLiteral("2AL-6901002233"));
             QCOMPARE(d->leSignerPosition->text(), QStringLiteral("Директор"));
@@ -194,7 +162,7 @@ private slots:
     // nothing is written or stored; completed, the same dialog writes the file.
     void refusalKeepsTheDialogOpen() {
         QStringList errors;
-        const Pressed p = press([&](TdlgUpd* d) {
+        const Pressed p = press([&](UpdDialog* d) {
             d->leEdoSender->setText(QStringLiteral("2BM-3702104455"));
             d->leEdoRecipient->setText(QStringLiteral("2AL-6901002233"));
             d->leSignerPosition->setText(QStringLiteral("Директор"));
@@ -221,7 +189,7 @@ private slots:
     void nothingShipped() {
         for (TContData& d : ContDataList)
             Waybill::setFactQuant(d, QStringLiteral("0"));
-        const Pressed p = press([&](TdlgUpd* d) {
+        const Pressed p = press([&](UpdDialog* d) {
             d->leEdoSender->setText(QStringLiteral("2BM-3702104455"));
             d->leEdoRecipient->setText(QStringLiteral("2AL-6901002233"));
             d->leSignerPosition->setText(QStringLiteral("Директор"));

@@ -1,6 +1,6 @@
 // The "Загрузить" button: the open dialog, the read, the import with its progress dialog and
 // the register refresh, in a real main window under the offscreen platform.
-#include "../core/contractfixture.h"
+#include "contractfixture.h"
 #include "core/apperror.h"
 #include "core/dbcreate.h"
 #include "gui/uDmMain.h"
@@ -148,7 +148,7 @@ private slots:
     // there, "Да" imports it again.
     void importAgainAsked() {
         const QString sample = QStringLiteral(TARVIK_SOURCE_DIR "/samples/contract-2026-0041.dat");
-        TRegisterSource* model = m_main->dmMain->sMain;
+        RegisterSource* model = m_main->dmMain->sMain;
         {
             const auto answer = answerFileDialog(sample);
             m_main->ToolButton1Click();

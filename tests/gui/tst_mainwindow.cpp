@@ -1,6 +1,7 @@
 // The main window, its register and commands, and the settings dialog, on a real database under
 // the offscreen platform. Modal boxes are answered by tests/common/modal.h.
 #include "core/fbdatabase.h"
+#include "core/firebirdenv.h"
 #include "gui/errorbox.h"
 #include "gui/keyfilter.h"
 #include "gui/tarvikapp.h"
@@ -28,48 +29,24 @@
 namespace {
 
 // Direct access to the test database, beside the application's own connection.
-struct Sql {
-    FbDatabase db;
-    FbTransaction tr{db};
-    FbQuery q{db, tr};
-    explicit Sql(const QString& path) {
-        db.setDatabaseName(path);
-        db.open();
-    }
-    void exec(const QString& sql, const QVariantList& params = {}) {
-        q.close();
-        q.setSql({sql});
-        for (int i = 0; i < params.size(); ++i)
-            q.paramByName(QStringLiteral("p%1").arg(i)).setValue(params[i]);
-        q.execSql();
-    }
+struct Sql : TestSql {
+    using TestSql::TestSql;
+    // The first value of a query's first row, "<none>" when there is no row.
     QString one(const QString& sql) {
-        if (tr.inTransaction())
-            tr.commit();
-        q.close();
-        q.setSql({sql});
-        q.open();
-        const QString v = q.eof() ? QStringLiteral("<none>") : q.value(0, 0).toString();
-        tr.commit();
-        return v;
+        const QList<QVariantList> r = rows(sql);
+        return r.isEmpty() ? QStringLiteral("<none>") : r.first().value(0).toString();
     }
     int contract(const QString& docno) {
         exec(QStringLiteral("INSERT INTO contract(regno, docno, target, data, dataend, agents, "
                             "filename) VALUES (0, :p0, 'П', '2011-04-18', '2011-12-31', "
                             "'Поставщик', '/x.dat')"),
              {docno});
-        q.close();
-        q.setSql({QStringLiteral("SELECT max(number) FROM contract")});
-        q.open();
-        const int n = q.value(0, 0).toInt();
-        tr.commit();
-        return n;
+        return value(QStringLiteral("SELECT max(number) FROM contract")).toInt();
     }
     void line(int title, int recip, const QString& recipS) {
         exec(QStringLiteral("INSERT INTO contract2(title, elem, recip, recipS, quant, summa) "
                             "VALUES (:p0, 1, :p1, :p2, 1, 1)"),
              {title, recip, recipS});
-        tr.commit();
     }
 };
 
@@ -450,7 +427,6 @@ void TestMainWindow::refreshKeepsSelection() {
     QCOMPARE(m->dmMain->selectedContract(), b);
     // The selected one deleted elsewhere: the first row is selected.
     sql.exec(QStringLiteral("DELETE FROM contract WHERE number=:p0"), {b});
-    sql.tr.commit();
     QTest::keyClick(m->DBGrid1, Qt::Key_F5);
     QCOMPARE(registerColumn(0), (QStringList{QStringLiteral("А"), QStringLiteral("В")}));
     QCOMPARE(m->DBGrid1->currentIndex().row(), 0);
@@ -465,10 +441,8 @@ void TestMainWindow::failedDeleteCommitsNothing() {
     // The lines go first (cascade), then the header's trigger refuses: a real database error
     // after part of the work was done.
     sql.exec(QStringLiteral("CREATE EXCEPTION E_KEEP 'Контракт нельзя удалить'"));
-    sql.tr.commit();
     sql.exec(QStringLiteral("CREATE TRIGGER T_KEEP FOR CONTRACT AFTER DELETE AS "
                             "BEGIN EXCEPTION E_KEEP; END"));
-    sql.tr.commit();
     createForms(t.path());
     TMain* m = forms().Main;
     auto seen = std::make_shared<ModalSeen>();
@@ -823,7 +797,6 @@ void TestMainWindow::settingsSaveCancelAndMissingRow() {
 
     // With a row missing, OK saves the other three and closes without a message.
     sql.exec(QStringLiteral("DELETE FROM nsi WHERE dt_key='otp_gr_pr'"));
-    sql.tr.commit();
     auto seen = std::make_shared<ModalSeen>();
     {
         ModalAnswerer answer([&](QWidget* w) {

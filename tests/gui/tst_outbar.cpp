@@ -4,6 +4,7 @@
 #include "core/dbconnection.h"
 #include "gui/entrygrid.h"
 #include "gui/preview.h"
+#include "gui/printing.h"
 #include "gui/tarvikapp.h"
 #include "gui/uMain.h"
 #include "gui/uOutBar.h"
@@ -56,11 +57,12 @@ void TestOutBar::typeAndPrint() {
         DbConnection c(db.path());
         c.dbTarvik.open();
         using labelfixture::line;
-        labelfixture::seedContract(c, QStringLiteral("0163200000326004117-0041"),
-                                   QStringLiteral("ПР-0041/26"),
-                                   {line(7, 1, QStringLiteral("9393110"), 10, 125),
-                                    line(7, 2, QStringLiteral("9393120"), 4, 10),
-                                    line(8, 1, QStringLiteral("9393110"), 6, 75)});
+        seedContract(c,
+                     labelfixture::title(QStringLiteral("0163200000326004117-0041"),
+                                         QStringLiteral("ПР-0041/26")),
+                     {line(7, 1, QStringLiteral("9393110"), 10, 125),
+                      line(7, 2, QStringLiteral("9393120"), 4, 10),
+                      line(8, 1, QStringLiteral("9393110"), 6, 75)});
     }
     createForms(db.path());
     TMain* main = forms().Main;
@@ -80,14 +82,14 @@ void TestOutBar::typeAndPrint() {
                 ->click();
             return;
         }
-        if (auto* preview = qobject_cast<Forms::PreviewDialog*>(modal)) {
+        if (auto* preview = qobject_cast<Gui::PreviewDialog*>(modal)) {
             log << QStringLiteral("preview %1, %2 sheet(s)")
                        .arg(preview->windowTitle())
                        .arg(preview->report().sheets.size());
             QPrinter printer(QPrinter::HighResolution);
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(printed);
-            preview->printOn(printer);
+            Gui::printReport(preview->report(), printer);
             preview->reject();
             return;
         }

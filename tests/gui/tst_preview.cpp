@@ -1,18 +1,19 @@
-// The preview window on a real (offscreen) event loop.
+// The preview window on a real (offscreen) event loop, and the printing of what it shows.
 #include "core/apperror.h"
 #include "forms/renderer.h"
+#include "forms/report.h"
 #include "gui/preview.h"
+#include "gui/printing.h"
 
 #include <QAction>
-#include <QMessageBox>
 #include <QPrinter>
 #include <QProcess>
-#include <QProgressDialog>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QtTest>
 
 using namespace Forms;
+using namespace Gui;
 
 namespace {
 
@@ -43,8 +44,6 @@ private slots:
     void find();
     void saveAndLoad();
     void printToPdfPrinter();
-    void showReportPreparesAndOpens();
-    void progressWindowCancels();
 };
 
 void TestPreview::buttons() {
@@ -152,89 +151,32 @@ void TestPreview::saveAndLoad() {
 void TestPreview::printToPdfPrinter() {
     QTemporaryDir dir;
     PreviewDialog d(twoSheets());
-    int reprepared = 0;
-    d.reprepare = [&](const Margins& m) {
-        ++reprepared;
-        [&] { QCOMPARE(m.left, 0.0); }();
-        return twoSheets();
-    };
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(dir.filePath("printed.pdf"));
     printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-    d.printOn(printer);
-    QCOMPARE(reprepared, 1);
+    printReport(d.report(), printer);
     // The template's paper source reaches the printer.
     QCOMPARE(printer.paperSource(), QPrinter::FormSource);
-    // A report loaded from a file prints as loaded, not re-prepared from the template.
+    // A report loaded from a file prints as loaded.
     d.saveTo(dir.filePath("loaded.trp"));
     d.loadFrom(dir.filePath("loaded.trp"));
     printer.setOutputFileName(dir.filePath("printed2.pdf"));
-    d.printOn(printer);
-    QCOMPARE(reprepared, 1);
-    QProcess p;
-    p.start("pdfinfo", {dir.filePath("printed.pdf")});
-    QVERIFY(p.waitForFinished(60000));
-    const QString info = QString::fromUtf8(p.readAllStandardOutput());
-    QVERIFY2(info.contains(QRegularExpression("Pages:\\s+2")), qPrintable(info));
-}
-
-void TestPreview::showReportPreparesAndOpens() {
-    Variables vars;
-    vars.set("who", QStringLiteral("получатель"));
-    Report r(Template::fromJson(R"({"name": "s", "progress": true, "pages": [
-        {"paper": [1480, 2100], "objects": [
-          {"name": "a", "x": 20, "y": 20, "w": 300, "h": 20, "text": "Для [who]"}]}]})",
-                                "s.json"),
-             &vars);
-    // Close the modal preview as soon as it is open.
-    QTimer closer;
-    int found = -1;
-    connect(&closer, &QTimer::timeout, [&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* d = qobject_cast<PreviewDialog*>(w); d && d->isVisible()) {
-                found = int(d->findAll("получатель").size());
-                d->accept();
-            }
-    });
-    closer.start(10);
-    QVERIFY(showReport(r));
-    QCOMPARE(found, 1);
-    QCOMPARE(r.preparedSheetCount(), 1);
-}
-
-void TestPreview::progressWindowCancels() {
-    Variables vars;
-    Report r(Template::fromJson(R"({"name": "s", "title": "Длинный", "progress": true, "pages": [
-        {"paper": [1480, 2100]}, {"paper": [1480, 2100]}, {"paper": [1480, 2100]}]})",
-                                "s.json"),
-             &vars);
-    bool sawProgress = false;
-    r.onBeginPage = [&](int sheet) {
-        if (sheet == 1)
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* p = qobject_cast<QProgressDialog*>(w)) {
-                    sawProgress = true;
-                    p->cancel();
-                }
-    };
-    // The cancelled preparation ends in the application's error box; close it when it shows.
-    QString shown, caption;
-    QTimer closer;
-    connect(&closer, &QTimer::timeout, [&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
-                shown = box->text();
-                caption = box->windowTitle();
-                box->accept();
-            }
-    });
-    closer.start(10);
-    QVERIFY(!showReport(r));
-    QVERIFY(sawProgress);
-    QCOMPARE(shown, QStringLiteral("Подготовка отчёта прервана."));
-    QCOMPARE(caption, QStringLiteral("Тарвик"));
-    QCOMPARE(r.preparedSheetCount(), 0);
+    printReport(d.report(), printer);
+    for (const char* file : {"printed.pdf", "printed2.pdf"}) {
+        QProcess p;
+        p.start("pdfinfo", {"-f", "1", "-l", "2", dir.filePath(file)});
+        QVERIFY(p.waitForFinished(60000));
+        const QString info = QString::fromUtf8(p.readAllStandardOutput());
+        QVERIFY2(info.contains(QRegularExpression("Pages:\\s+2")), qPrintable(info));
+        // Each sheet at its own paper size: A5, the second one landscape.
+        QVERIFY2(info.contains(QRegularExpression("Page +1 size: +420 x 595 pts")),
+                 qPrintable(info));
+        QVERIFY2(info.contains(QRegularExpression("Page +2 size: +595 x 420 pts")),
+                 qPrintable(info));
+    }
+    // Nothing to print is said so.
+    QVERIFY_THROWS_EXCEPTION(AppError, printReport(PreparedReport{}, printer));
 }
 
 QTEST_MAIN(TestPreview)

@@ -38,18 +38,9 @@ private slots:
 
 void TestQtTranslations::deleteQuestionButtons() {
     TestDb t;
-    {
-        FbDatabase db;
-        db.setDatabaseName(t.path());
-        db.open();
-        FbTransaction tr(db);
-        FbQuery q(db, tr);
-        q.setSql({QStringLiteral("INSERT INTO contract(regno, docno, target, data, dataend, "
-                                 "agents, filename) VALUES (0, 'А-1', 'П', '2011-04-18', "
-                                 "'2011-12-31', 'Поставщик', '/x.dat')")});
-        q.execSql();
-        tr.commit();
-    }
+    TestSql(t.path()).exec(QStringLiteral("INSERT INTO contract(regno, docno, target, data, "
+                                          "dataend, agents, filename) VALUES (0, 'А-1', 'П', "
+                                          "'2011-04-18', '2011-12-31', 'Поставщик', '/x.dat')"));
     createForms(t.path());
     TMain* m = forms().Main;
     QVERIFY(m->hasSelectedContract());

@@ -79,4 +79,35 @@ inline QString element(int refBook, int id, const QString& code, const QString& 
     return QStringLiteral("%1#%2#%3#0#%4#").arg(refBook).arg(id).arg(code, name);
 }
 
+// A contract whose directory holds `organisations` organisations (ids from `firstId`, the same
+// in every file made with that id; the first supplies, the second pays) and `positions`
+// positions, each given to two of them: 1 piece for 10 to the one, 2 for 20 to the other.
+inline QByteArray sharedContract(const QString& docno, int organisations, int positions,
+                                 int firstId) {
+    QStringList lines = {QStringLiteral("[REFERENCEBOOKS]")};
+    for (int i = 0; i < organisations; ++i)
+        lines << org(firstId + i, QStringLiteral("Организация %1").arg(i));
+    lines << element(3, 1, QStringLiteral("100"), QStringLiteral("Бинт"))
+          << element(4, 1, QStringLiteral("796"), QStringLiteral("шт"))
+          << QStringLiteral("[/REFERENCEBOOKS]") << QStringLiteral("[CONTRACT]")
+          << QStringLiteral("%1#01.02.2026#31.12.2026#2#%2#x#ПР#r#x#%3#")
+                 .arg(docno)
+                 .arg(firstId)
+                 .arg(firstId + 1)
+          << QStringLiteral("[/CONTRACT]") << QStringLiteral("[CONTRACT2]");
+    for (int p = 1; p <= positions; ++p)
+        lines << QStringLiteral("%1#3#1#4#1#0#ГОСТ %1#").arg(p);
+    lines << QStringLiteral("[/CONTRACT2]") << QStringLiteral("[CONTRACT3]");
+    for (int p = 1; p <= positions; ++p) {
+        for (int k = 0; k < 2; ++k)
+            lines << QStringLiteral("%1#2#%2#01.03.2026#%3#%4#")
+                         .arg(p)
+                         .arg(firstId + (p + k) % organisations)
+                         .arg(k + 1)
+                         .arg(10 * (k + 1));
+    }
+    lines << QStringLiteral("[/CONTRACT3]");
+    return contract(lines);
+}
+
 } // namespace fixture
