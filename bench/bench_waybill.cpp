@@ -6,8 +6,8 @@
 // Prints figures only. Usage: bench_waybill [ITEMS] [ROUNDS]
 #include "benchargs.h"
 #include "docs/waybillprint.h"
-#include "forms/pdf417converter.h"
 #include "forms/renderer.h"
+#include "symbols/pdf417converter.h"
 #include "waybillfixture.h"
 
 #include <QElapsedTimer>
@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
     const QStringList& chunks = printer.barcodes().BarcodeChunks;
     const int n = int(chunks.size());
     const int sheets = int(report->prepared().sheets.size());
-    Pdf417Converter converter;
+    Symbols::Pdf417Converter converter;
     QElapsedTimer t;
     t.start();
     for (const QString& c : chunks)

@@ -2,8 +2,8 @@
 // image at 300 dpi and into a PDF.
 // Prints figures only.
 #include "benchargs.h"
-#include "forms/pdf417converter.h"
-#include "forms/pdf417glyphs.h"
+#include "symbols/pdf417converter.h"
+#include "symbols/pdf417glyphs.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
 
     QElapsedTimer first;
     first.start();
-    Pdf417Converter converter;
+    Symbols::Pdf417Converter converter;
     QString code = converter.Convert(text, -1, 8, 0);
     const double firstMs = first.nsecsElapsed() / 1e6;
 
@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
         for (int i = 0; i < rounds; ++i)
             code = converter.Convert(text, -1, columns, 0);
         const double ms = timer.nsecsElapsed() / 1e6 / rounds;
-        const QStringList lines = Pdf417Glyphs::splitLines(code);
+        const QStringList lines = Symbols::Pdf417Glyphs::splitLines(code);
         std::printf("convert %d chars, %d columns: %.3f ms per symbol (%lld rows, %lld glyph "
                     "characters)\n",
                     int(text.size()), columns, ms, static_cast<long long>(lines.size()),
@@ -63,7 +63,8 @@ int main(int argc, char** argv) {
             image.fill(Qt::white);
             QPainter painter(&image);
             painter.scale(scale, scale);
-            Pdf417Glyphs::paint(painter, QRectF(9, 5, 212, lines.size() * 4.0), lines, 4.0);
+            Symbols::Pdf417Glyphs::paint(painter, QRectF(9, 5, 212, lines.size() * 4.0), lines,
+                                         4.0);
         }
         std::printf("paint at 300 dpi, %d columns: %.3f ms per symbol\n", columns,
                     paintTimer.nsecsElapsed() / 1e6 / paints);
@@ -80,7 +81,8 @@ int main(int argc, char** argv) {
             for (int i = 0; i < paints; ++i) {
                 if (i > 0)
                     pdf.newPage();
-                Pdf417Glyphs::paint(painter, QRectF(9, 5, 212, lines.size() * 4.0), lines, 4.0);
+                Symbols::Pdf417Glyphs::paint(painter, QRectF(9, 5, 212, lines.size() * 4.0), lines,
+                                             4.0);
             }
         }
         std::printf("paint into a PDF, %d columns: %.3f ms per symbol\n", columns,

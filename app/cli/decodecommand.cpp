@@ -4,7 +4,7 @@
 #include "core/apperror.h"
 #include "core/regional.h"
 #include "core/symbolreading.h"
-#include "core/symbolscan.h"
+#include "symbols/symbolscan.h"
 
 #include <QFileInfo>
 #include <QImage>
@@ -66,7 +66,7 @@ std::unique_ptr<Poppler::Document> openPdf(const QString& file) {
     return doc;
 }
 
-// A page drawn as Reading::scanPage asks, `part` clipped to the page; nothing larger than
+// A page drawn as Symbols::scanPage asks, `part` clipped to the page; nothing larger than
 // kMaxDrawPixels. Smoothing only where the symbols are read: the search at a lower resolution
 // finds them as well without, in less time.
 QImage drawPdfPage(Poppler::Document& doc, const Poppler::Page& page, double scale,
@@ -112,13 +112,13 @@ QImage drawScan(const QImage& scan, double scale, const QRect& part) {
 struct PageRead {
     int file = 0; // index of the file among those given
     int page = 1; // from 1
-    Reading::PageScan scan;
+    Symbols::PageScan scan;
 };
 
 // The pages (from 1) of a PDF, a few at a time: memory stays that of the pages being read,
 // whatever the page count.
-std::vector<Reading::PageScan> scanPdf(const QString& file, const QList<int>& pages, int pass) {
-    std::vector<Reading::PageScan> read(std::size_t(pages.size()));
+std::vector<Symbols::PageScan> scanPdf(const QString& file, const QList<int>& pages, int pass) {
+    std::vector<Symbols::PageScan> read(std::size_t(pages.size()));
     std::atomic<int> next{0};
     std::mutex failure;
     QString error;
@@ -133,13 +133,13 @@ std::vector<Reading::PageScan> scanPdf(const QString& file, const QList<int>& pa
                 }
                 const QSizeF inches = page->pageSizeF() / 72;
                 const double pixels = inches.width() * inches.height() * kDpi * kDpi;
-                Reading::PageReading how;
+                Symbols::PageReading how;
                 how.wholeScale = pixels > kMaxDrawPixels ? std::sqrt(kMaxDrawPixels / pixels) : 1;
                 how.findScale = pass == 0 ? kFindScale : how.wholeScale;
                 how.clean = true;
                 how.searchBlank = pass > 0;
                 how.straighten = pass > 1;
-                read[std::size_t(i)] = Reading::scanPage(
+                read[std::size_t(i)] = Symbols::scanPage(
                     [&](double scale, const QRect& part) {
                         return drawPdfPage(*doc, *page, scale, part);
                     },
@@ -167,7 +167,7 @@ std::vector<Reading::PageScan> scanPdf(const QString& file, const QList<int>& pa
     return read;
 }
 
-Reading::PageScan scanPicture(const QString& file, int pass) {
+Symbols::PageScan scanPicture(const QString& file, int pass) {
     QImageReader::setAllocationLimit(kScanLimitMb);
     QImageReader reader(file);
     reader.setAutoTransform(true);
@@ -178,11 +178,11 @@ Reading::PageScan scanPicture(const QString& file, int pass) {
     // Grey is all the reading needs, at a quarter of the memory of colour.
     scan.convertTo(QImage::Format_Grayscale8);
     const int side = std::max(scan.width(), scan.height());
-    Reading::PageReading how;
+    Symbols::PageReading how;
     how.findScale = side > kFindSide ? double(kFindSide) / side : 1.0;
     how.searchBlank = pass > 0;
     how.straighten = pass > 1;
-    return Reading::scanPage(
+    return Symbols::scanPage(
         [&](double scale, const QRect& part) { return drawScan(scan, scale, part); }, how);
 }
 
@@ -202,7 +202,7 @@ std::vector<PageRead> scanFile(const QStringList& files, int file, QList<int> pa
     if (pages.isEmpty())
         for (int p = 1, n = openPdf(name)->numPages(); p <= n; ++p)
             pages << p;
-    std::vector<Reading::PageScan> read = scanPdf(name, pages, pass);
+    std::vector<Symbols::PageScan> read = scanPdf(name, pages, pass);
     for (int i = 0; i < int(pages.size()); ++i)
         out.push_back({file, pages[i], std::move(read[std::size_t(i)])});
     return out;
@@ -221,8 +221,8 @@ struct Found {
     QStringList code128;
     explicit Found(const std::vector<PageRead>& pages) {
         for (const PageRead& p : pages)
-            for (const Reading::FoundSymbol& s : p.scan.symbols)
-                (s.kind == Reading::FoundSymbol::Kind::Pdf417 ? pdf417 : code128) << s.text;
+            for (const Symbols::FoundSymbol& s : p.scan.symbols)
+                (s.kind == Symbols::FoundSymbol::Kind::Pdf417 ? pdf417 : code128) << s.text;
     }
     // A whole waybill, or a label's codes.
     bool complete() const {
@@ -243,7 +243,7 @@ QList<int> pagesToReadAgain(const std::vector<PageRead>& pages, const Found& fou
     if (!r.missing.isEmpty()) {
         QMap<int, int> placeOf; // symbol index -> the first page it is on
         for (int i = 0; i < int(pages.size()); ++i)
-            for (const Reading::FoundSymbol& s : pages[std::size_t(i)].scan.symbols)
+            for (const Symbols::FoundSymbol& s : pages[std::size_t(i)].scan.symbols)
                 if (const auto piece = Reading::parseFrame(s.text))
                     if (!placeOf.contains(piece->index))
                         placeOf.insert(piece->index, i);
@@ -292,10 +292,10 @@ std::vector<PageRead> readDocument(const QStringList& files) {
         }
         for (auto it = byFile.cbegin(); it != byFile.cend(); ++it)
             for (const PageRead& p : scanFile(files, it.key(), it.value(), pass)) {
-                Reading::PageScan& was = pages[place.value({p.file, p.page})].scan;
-                for (const Reading::FoundSymbol& s : p.scan.symbols)
+                Symbols::PageScan& was = pages[place.value({p.file, p.page})].scan;
+                for (const Symbols::FoundSymbol& s : p.scan.symbols)
                     if (std::none_of(was.symbols.cbegin(), was.symbols.cend(),
-                                     [&](const Reading::FoundSymbol& k) {
+                                     [&](const Symbols::FoundSymbol& k) {
                                          return k.kind == s.kind && k.bytes == s.bytes;
                                      }))
                         was.symbols << s;

@@ -5,7 +5,7 @@
 #include "cli/output.h"
 #include "core/apperror.h"
 #include "forms/barcodesheet.h"
-#include "forms/pdf417converter.h"
+#include "symbols/pdf417converter.h"
 
 namespace Cli {
 
@@ -32,11 +32,11 @@ int cmdPdf417(const QStringList& args) {
             reportOutput(a, {"pdf", "png"},
                          QStringLiteral("Файл %1: ожидается расширение .pdf или .png")
                              .arg(a.value(QStringLiteral("out"))));
-        Pdf417Converter converter;
+        Symbols::Pdf417Converter converter;
         Forms::Report report = Forms::Report::load(QStringLiteral("frBarCode"));
-        // Each symbol is widened for Memo1's room and fitted into it (pdf417converter.h), so
-        // however long the text, it stays on its sheet.
-        const Pdf417Room room = report.symbolRoom(QStringLiteral("Memo1"));
+        // Each symbol is widened for Memo1's room and fitted into it
+        // (symbols/pdf417converter.h), so however long the text, it stays on its sheet.
+        const Symbols::Pdf417Room room = report.symbolRoom(QStringLiteral("Memo1"));
         Forms::setBarcodeSheetBuild(report, int(texts.size()), [&](int i) {
             return converter.Convert(texts[i], ecc, columns, rows, room);
         });

@@ -1,21 +1,15 @@
 #include "core/fbdatabase.h"
 
 #include "core/cp1251.h"
+#include "core/fberrors.h"
 #include "core/fbhandle.h"
 #include "core/firebirdenv.h"
-#include "core/regional.h"
 
 #include <QFileInfo>
-#include <QStringDecoder>
 
 #include <firebird/Interface.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cmath>
-#include <cstring>
-#include <initializer_list>
-#include <limits>
 #include <optional>
 
 using namespace Firebird;
@@ -51,288 +45,19 @@ private:
     ThrowStatusWrapper m_wrapper;
 };
 
-QString decodeMessage(const QByteArray& raw) {
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8(raw);
-    if (utf8.hasError())
-        text = Cp1251::decode(raw);
-    return text.trimmed();
-}
-
-QString formatStatus(IStatus* status) {
-    char buf[4096];
-    client().util->formatStatus(buf, sizeof buf, status);
-    QString text = decodeMessage(QByteArray(buf));
-    text.replace(QStringLiteral("\n-"), QStringLiteral("\n"));
-    return text;
-}
-
-// What the status vector says, besides its text: the gds codes in order, the names they
-// refer to and the first operating system error.
-struct StatusCodes {
-    QList<long> codes;
-    QStringList names;
-    int osError = 0;
-    // The message of a user-defined exception that a trigger or procedure raised.
-    QString exceptionMessage;
-};
-
-StatusCodes readCodes(IStatus* status) {
-    StatusCodes out;
-    // An exception's texts follow its code, each under isc_random; the last is its message,
-    // and the place it was raised follows under isc_stack_trace.
-    bool inException = false;
-    for (const intptr_t* p = status->getErrors(); *p != isc_arg_end;) {
-        const intptr_t kind = *p++;
-        switch (kind) {
-        case isc_arg_gds:
-            out.codes << long(*p++);
-            if (out.codes.last() == isc_except || out.codes.last() == isc_except2)
-                inException = true;
-            else if (out.codes.last() == isc_stack_trace)
-                inException = false;
-            break;
-        case isc_arg_string:
-        case isc_arg_interpreted:
-        case isc_arg_sql_state: {
-            const char* text = reinterpret_cast<const char*>(*p++);
-            if (kind == isc_arg_string && text) {
-                out.names << decodeMessage(QByteArray(text));
-                if (inException && !out.codes.isEmpty() && out.codes.last() == isc_random)
-                    out.exceptionMessage = out.names.last();
-            }
-            break;
-        }
-        case isc_arg_cstring: {
-            const auto length = qsizetype(*p++);
-            const char* text = reinterpret_cast<const char*>(*p++);
-            if (text)
-                out.names << decodeMessage(QByteArray(text, length));
-            break;
-        }
-        case isc_arg_unix:
-            if (out.osError == 0)
-                out.osError = int(*p);
-            ++p;
-            break;
-        default: // numbers and the error codes of other systems
-            ++p;
-        }
-    }
-    return out;
-}
-
-bool anyOf(const StatusCodes& s, std::initializer_list<long> codes) {
-    for (long c : codes) {
-        if (s.codes.contains(c))
-            return true;
-    }
-    return false;
-}
-
-// The user's sentence for the errors a user can meet; empty for the others, which get a
-// general one.
-QString sentenceFor(const StatusCodes& s) {
-    // The database's own rule, in its own words.
-    if (!s.exceptionMessage.trimmed().isEmpty())
-        return s.exceptionMessage.trimmed();
-    if (anyOf(s, {isc_login}))
-        return QStringLiteral("Сервер базы данных не принял имя пользователя или пароль.");
-    if (anyOf(s, {isc_network_error, isc_net_connect_err, isc_net_connect_listen_err}))
-        return QStringLiteral("Сервер базы данных недоступен: он не запущен, или к нему нет "
-                              "доступа по сети.");
-    if (anyOf(s, {isc_conn_lost, isc_lost_db_connection, isc_net_read_err, isc_net_write_err,
-                  isc_att_shutdown, isc_shutdown}))
-        return QStringLiteral("Связь с базой данных прервана.");
-    if (anyOf(s, {isc_lock_timeout}))
-        return QStringLiteral("Данные заняты другим пользователем: время ожидания истекло.");
-    if (anyOf(s, {isc_update_conflict}))
-        // Also what the engine reports for a row whose lock wait timed out.
-        return QStringLiteral("Эти же данные одновременно изменяет другой пользователь.");
-    if (anyOf(s, {isc_deadlock, isc_lock_conflict}))
-        return QStringLiteral("Данные заняты другим пользователем.");
-    if (anyOf(s, {isc_unique_key_violation, isc_no_dup}))
-        return QStringLiteral("Такая запись уже есть в базе данных.");
-    if (anyOf(s, {isc_read_only_database, isc_no_priv}))
-        return QStringLiteral("Нет прав на запись в базу данных.");
-    if (anyOf(s, {isc_already_opened}))
-        return QStringLiteral("Файл базы данных занят: его держит открытым сервер Firebird в "
-                              "режиме, несовместимом с этой программой.");
-    if (anyOf(s, {isc_lock_dir_access}))
-        return QStringLiteral("Нет доступа к каталогу блокировок базы данных.");
-    if (anyOf(s, {isc_io_error, isc_io_open_err, isc_io_create_err, isc_io_read_err,
-                  isc_io_write_err, isc_io_access_err})) {
-        switch (s.osError) {
-        case ENOENT:
-        case ENOTDIR:
-            return QStringLiteral("Файл базы данных не найден.");
-        case EACCES:
-        case EPERM:
-        case EROFS:
-            return QStringLiteral("Нет прав на доступ к файлу базы данных.");
-        case ENOSPC:
-        case EDQUOT:
-        case EFBIG:
-            return QStringLiteral("На диске не хватает места для базы данных.");
-        case EAGAIN:
-        case EBUSY:
-        case ETXTBSY:
-            return QStringLiteral("Файл базы данных занят другой программой.");
-        case EISDIR:
-            return QStringLiteral("Указан каталог, а не файл базы данных.");
-        default:
-            return QStringLiteral("Ошибка чтения или записи файла базы данных.");
-        }
-    }
-    if (anyOf(s, {isc_bad_db_format, isc_wrong_ods}))
-        return QStringLiteral("Файл не является базой данных этой версии Firebird.");
-    if (anyOf(s, {isc_foreign_key}))
-        return QStringLiteral("Запись связана с другими данными базы данных.");
-    if (anyOf(s, {isc_string_truncation, isc_trunc_limits}))
-        return QStringLiteral("Текст не помещается в поле базы данных.");
-    if (anyOf(s, {isc_numeric_out_of_range, isc_arith_except}))
-        return QStringLiteral("Число не помещается в поле базы данных.");
-    if (anyOf(s, {isc_convert_error, isc_date_range_exceeded}))
-        return QStringLiteral("Значение не подходит для поля базы данных.");
-    if (anyOf(s, {isc_not_valid, isc_not_valid_for_var, isc_not_valid_for, isc_check_constraint}))
-        return QStringLiteral("Значение не допускается правилами базы данных.");
-    if (anyOf(s, {isc_conf_access_denied}))
-        return QStringLiteral("Сервер базы данных не разрешает загрузить библиотеку функций из "
-                              "этого каталога.");
-    if (anyOf(s, {isc_dsql_relation_err, isc_dsql_field_err, isc_dsql_procedure_err}))
-        return QStringLiteral("В базе данных нет таблицы, поля или функции, которые нужны "
-                              "программе: база данных не той версии.");
-    return QString();
-}
-
-// A client error as DbError: the user's sentence as the message, the client's own text as
-// the details.
-DbError toDbError(IStatus* status) {
-    const StatusCodes codes = readCodes(status);
-    QString sentence = sentenceFor(codes);
-    if (sentence.isEmpty())
-        sentence = QStringLiteral("Ошибка базы данных: операция не выполнена.");
-    return DbError(sentence, codes.codes, codes.names, codes.osError, formatStatus(status));
-}
-
 // Runs f with a throwing status and turns client errors into DbError.
 template <class F> auto guarded(F&& f) -> decltype(f(std::declval<ThrowStatusWrapper*>())) {
     Status st;
     try {
         return f(&st);
     } catch (const FbException& e) {
-        throw toDbError(e.getStatus());
+        throw FbErrors::toDbError(e.getStatus());
     }
 }
 
 QByteArray toClientPath(const QString& name) {
     // File names travel in the local 8-bit encoding; the rest of the text in WIN1251.
     return QFile::encodeName(name);
-}
-
-// Day 0 of Firebird's date is 17 November 1858 (Julian day 2400001).
-constexpr qint64 kFbEpochJulianDay = 2400001;
-constexpr unsigned kTicksPerSecond = ISC_TIME_SECONDS_PRECISION;
-
-ISC_DATE encodeDate(const QDate& d) {
-    return ISC_DATE(d.toJulianDay() - kFbEpochJulianDay);
-}
-QDate decodeDate(ISC_DATE d) {
-    return QDate::fromJulianDay(qint64(d) + kFbEpochJulianDay);
-}
-ISC_TIME encodeTime(const QTime& t) {
-    return ISC_TIME(t.msecsSinceStartOfDay()) * (kTicksPerSecond / 1000);
-}
-QTime decodeTime(ISC_TIME t) {
-    return QTime::fromMSecsSinceStartOfDay(int(t / (kTicksPerSecond / 1000)));
-}
-
-double power10(int n) {
-    return std::pow(10.0, n);
-}
-
-template <class T> void put(unsigned char* p, T v) {
-    std::memcpy(p, &v, sizeof v);
-}
-template <class T> T get(const unsigned char* p) {
-    T v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-[[noreturn]] void conversionError(const QString& param, const QVariant& v, const char* type) {
-    throw DbError(QStringLiteral("Ошибка преобразования значения «%1» параметра %2 в тип %3")
-                      .arg(v.toString(), param, QLatin1String(type)));
-}
-
-QDate variantToDate(const QVariant& v, const QString& param) {
-    if (v.typeId() == QMetaType::QDate)
-        return v.toDate();
-    if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime().date();
-    // Text: the ISO form or dd.MM.yyyy.
-    static const DateForm iso(u"yyyy-MM-dd", QLatin1Char('-'));
-    const QString s = v.toString().trimmed();
-    QDate d = iso.read(s);
-    if (!d.isValid())
-        d = DateForm::dotted().read(s);
-    if (!d.isValid())
-        conversionError(param, v, "DATE");
-    return d;
-}
-
-qint64 variantToInt(const QVariant& v, const QString& param, int scale) {
-    bool ok = false;
-    double d = 0;
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-    case QMetaType::Bool:
-        if (scale == 0)
-            return v.toLongLong();
-        d = double(v.toLongLong());
-        ok = true;
-        break;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        d = v.toDouble();
-        ok = std::isfinite(d);
-        break;
-    default: {
-        const QString s = v.toString().trimmed();
-        if (scale == 0) {
-            const qint64 i = s.toLongLong(&ok);
-            if (ok)
-                return i;
-        }
-        d = s.toDouble(&ok);
-    }
-    }
-    if (!ok)
-        conversionError(param, v, "INTEGER");
-    const double scaled = std::round(d * power10(-scale));
-    if (std::fabs(scaled) > 9.2e18)
-        conversionError(param, v, "INTEGER");
-    return qint64(scaled);
-}
-
-double variantToDouble(const QVariant& v, const QString& param) {
-    bool ok = false;
-    const double d =
-        v.typeId() == QMetaType::QString ? v.toString().trimmed().toDouble(&ok) : v.toDouble(&ok);
-    if (!ok)
-        conversionError(param, v, "DOUBLE PRECISION");
-    return d;
-}
-
-QString variantToText(const QVariant& v) {
-    if (v.typeId() == QMetaType::Double)
-        return QString::number(v.toDouble(), 'g', 15);
-    if (v.typeId() == QMetaType::QDate)
-        return v.toDate().toString(Qt::ISODate);
-    return v.toString();
 }
 
 } // namespace
@@ -519,49 +244,6 @@ void FbTransaction::end() {
         rollback();
 }
 
-// ---------------------------------------------------------------- FbField
-
-int FbField::asInteger() const {
-    return int(asInt64());
-}
-
-qint64 FbField::asInt64() const {
-    if (m_value.isNull())
-        return 0;
-    bool ok = false;
-    const qint64 v = m_value.toLongLong(&ok);
-    if (ok)
-        return v;
-    const double d = m_value.toDouble(&ok);
-    if (ok)
-        return qint64(std::llround(d));
-    throw DbError(QStringLiteral("Значение «%1» не является целым числом").arg(m_value.toString()));
-}
-
-double FbField::asDouble() const {
-    if (m_value.isNull())
-        return 0;
-    bool ok = false;
-    const double d = m_value.toDouble(&ok);
-    if (!ok)
-        throw DbError(QStringLiteral("Значение «%1» не является числом").arg(m_value.toString()));
-    return d;
-}
-
-QString FbField::asString() const {
-    if (m_value.isNull())
-        return QString();
-    return variantToText(m_value);
-}
-
-QDate FbField::asDate() const {
-    if (m_value.isNull())
-        return QDate();
-    if (m_value.typeId() == QMetaType::QDateTime)
-        return m_value.toDateTime().date();
-    return m_value.toDate();
-}
-
 // ---------------------------------------------------------------- FbQuery
 
 FbQuery::FbQuery(FbDatabase& db, FbTransaction& transaction) : m_db(db), m_tr(transaction) {
@@ -724,13 +406,13 @@ void FbQuery::prepare() {
         m_fieldNames.clear();
         const unsigned count = m_outMeta->getCount(st);
         for (unsigned i = 0; i < count; ++i)
-            m_fieldNames << decodeMessage(QByteArray(m_outMeta->getAlias(st, i)));
-        auto describe = [st](IMessageMetadata* meta, std::vector<Slot>& described,
+            m_fieldNames << FbValues::clientText(QByteArray(m_outMeta->getAlias(st, i)));
+        auto describe = [st](IMessageMetadata* meta, std::vector<FbValues::Slot>& described,
                              std::vector<std::max_align_t>& buffer) {
             const unsigned n = meta->getCount(st);
             described.resize(n);
             for (unsigned i = 0; i < n; ++i) {
-                Slot& d = described[i];
+                FbValues::Slot& d = described[i];
                 d.type = meta->getType(st, i) & ~1u;
                 d.subType = meta->getSubType(st, i);
                 d.scale = meta->getScale(st, i);
@@ -772,115 +454,29 @@ void FbQuery::ensureReady() {
 
 unsigned char* FbQuery::buildInput() {
     unsigned char* base = reinterpret_cast<unsigned char*>(m_inBuffer.data());
-    {
-        for (std::size_t slot = 0; slot < m_paramSlots.size(); ++slot) {
-            const Slot& d = m_inSlots[slot];
-            const FbParam& p = m_params[std::size_t(m_paramSlots[slot])];
-            unsigned char* data = base + d.offset;
-            unsigned char* nullFlag = base + d.nullOffset;
-            const QVariant& v = p.m_value;
-            if (v.isNull() || !v.isValid()) {
-                put<short>(nullFlag, -1);
-                continue;
-            }
-            put<short>(nullFlag, 0);
-            const unsigned type = d.type;
-            const int scale = d.scale;
-            const unsigned size = d.length;
-            switch (type) {
-            case SQL_VARYING:
-            case SQL_TEXT: {
-                // A text goes into the message as it is, one Windows-1251 byte a character.
-                QString converted;
-                const QString& text = v.typeId() == QMetaType::QString
-                                          ? *static_cast<const QString*>(v.constData())
-                                          : (converted = variantToText(v));
-                const auto n = unsigned(text.size());
-                if (n > size) {
-                    throw DbError(
-                        QStringLiteral("Значение параметра %1 слишком длинное: %2 "
-                                       "символов при допустимых %3")
-                            .arg(p.m_name, QString::number(text.size()), QString::number(size)));
-                }
-                char* out = reinterpret_cast<char*>(type == SQL_VARYING ? data + 2 : data);
-                Cp1251::encode(text, out);
-                if (type == SQL_VARYING)
-                    put<unsigned short>(data, static_cast<unsigned short>(n));
-                else
-                    std::memset(out + n, ' ', size - n);
-                break;
-            }
-            case SQL_SHORT: {
-                const qint64 x = variantToInt(v, p.m_name, scale);
-                if (x < std::numeric_limits<short>::min() || x > std::numeric_limits<short>::max())
-                    conversionError(p.m_name, v, "SMALLINT");
-                put<short>(data, short(x));
-                break;
-            }
-            case SQL_LONG: {
-                const qint64 x = variantToInt(v, p.m_name, scale);
-                if (x < std::numeric_limits<ISC_LONG>::min() ||
-                    x > std::numeric_limits<ISC_LONG>::max())
-                    conversionError(p.m_name, v, "INTEGER");
-                put<ISC_LONG>(data, ISC_LONG(x));
-                break;
-            }
-            case SQL_INT64:
-                put<ISC_INT64>(data, variantToInt(v, p.m_name, scale));
-                break;
-            case SQL_DOUBLE:
-            case SQL_D_FLOAT:
-                put<double>(data, variantToDouble(v, p.m_name));
-                break;
-            case SQL_FLOAT:
-                put<float>(data, float(variantToDouble(v, p.m_name)));
-                break;
-            case SQL_BOOLEAN:
-                put<unsigned char>(data, v.toBool() ? 1 : 0);
-                break;
-            case SQL_TYPE_DATE:
-                put<ISC_DATE>(data, encodeDate(variantToDate(v, p.m_name)));
-                break;
-            case SQL_TYPE_TIME:
-                put<ISC_TIME>(data, encodeTime(v.toTime()));
-                break;
-            case SQL_TIMESTAMP: {
-                ISC_TIMESTAMP ts;
-                if (v.typeId() == QMetaType::QDateTime) {
-                    ts.timestamp_date = encodeDate(v.toDateTime().date());
-                    ts.timestamp_time = encodeTime(v.toDateTime().time());
-                } else {
-                    ts.timestamp_date = encodeDate(variantToDate(v, p.m_name));
-                    ts.timestamp_time = 0;
-                }
-                put<ISC_TIMESTAMP>(data, ts);
-                break;
-            }
-            case SQL_BLOB: {
-                const QByteArray bytes = v.typeId() == QMetaType::QByteArray
-                                             ? v.toByteArray()
-                                             : Cp1251::encode(variantToText(v));
-                ISC_QUAD id;
-                guarded([&](ThrowStatusWrapper* st) {
-                    FbBlob blob(m_db.attachment()->createBlob(st, m_tr.handle(), &id, 0, nullptr));
-                    for (qsizetype off = 0; off < bytes.size(); off += 32768) {
-                        const auto chunk = std::min<qsizetype>(32768, bytes.size() - off);
-                        blob->putSegment(st, unsigned(chunk), bytes.constData() + off);
-                    }
-                    blob->close(st); // releases the blob
-                    (void)blob.release();
-                });
-                put<ISC_QUAD>(data, id);
-                break;
-            }
-            case SQL_NULL:
-                break;
-            default:
-                throw DbError(QStringLiteral("Неподдерживаемый тип параметра %1").arg(p.m_name));
-            }
+    for (std::size_t slot = 0; slot < m_paramSlots.size(); ++slot) {
+        const FbValues::Slot& d = m_inSlots[slot];
+        const FbParam& p = m_params[std::size_t(m_paramSlots[slot])];
+        const QVariant& v = p.m_value;
+        if (d.type != SQL_BLOB || v.isNull() || !v.isValid()) {
+            FbValues::writeParam(base, d, v, p.m_name);
+            continue;
         }
-        return base;
+        FbValues::store<short>(base + d.nullOffset, 0);
+        const QByteArray bytes = FbValues::blobBytes(v);
+        ISC_QUAD id;
+        guarded([&](ThrowStatusWrapper* st) {
+            FbBlob blob(m_db.attachment()->createBlob(st, m_tr.handle(), &id, 0, nullptr));
+            for (qsizetype off = 0; off < bytes.size(); off += 32768) {
+                const auto chunk = std::min<qsizetype>(32768, bytes.size() - off);
+                blob->putSegment(st, unsigned(chunk), bytes.constData() + off);
+            }
+            blob->close(st); // releases the blob
+            (void)blob.release();
+        });
+        FbValues::store<ISC_QUAD>(base + d.offset, id);
     }
+    return base;
 }
 
 void FbQuery::readRow(const unsigned char* base, QVector<QVariant>& row) {
@@ -888,83 +484,30 @@ void FbQuery::readRow(const unsigned char* base, QVector<QVariant>& row) {
         const unsigned count = unsigned(m_outSlots.size());
         row.resize(int(count));
         for (unsigned i = 0; i < count; ++i) {
-            const Slot& d = m_outSlots[i];
-            if (get<short>(base + d.nullOffset) != 0) {
+            const FbValues::Slot& d = m_outSlots[i];
+            if (FbValues::isNull(base, d)) {
                 row[int(i)] = QVariant();
                 continue;
             }
-            const unsigned char* data = base + d.offset;
-            const unsigned type = d.type;
-            const int scale = d.scale;
-            QVariant& out = row[int(i)];
-            auto scaled = [&](qint64 x) -> QVariant {
-                if (scale == 0)
-                    return QVariant::fromValue(x);
-                return double(x) * power10(scale);
-            };
-            switch (type) {
-            case SQL_VARYING: {
-                const auto len = get<unsigned short>(data);
-                out = Cp1251::decode(reinterpret_cast<const char*>(data + 2), len);
-                break;
+            if (d.type != SQL_BLOB) {
+                row[int(i)] = FbValues::readColumn(base, d);
+                continue;
             }
-            case SQL_TEXT:
-                out = Cp1251::decode(reinterpret_cast<const char*>(data), qsizetype(d.length));
-                break;
-            case SQL_SHORT:
-                out = scale == 0 ? QVariant(int(get<short>(data))) : scaled(get<short>(data));
-                break;
-            case SQL_LONG:
-                out = scale == 0 ? QVariant(int(get<ISC_LONG>(data))) : scaled(get<ISC_LONG>(data));
-                break;
-            case SQL_INT64:
-                out = scaled(get<ISC_INT64>(data));
-                break;
-            case SQL_DOUBLE:
-            case SQL_D_FLOAT:
-                out = get<double>(data);
-                break;
-            case SQL_FLOAT:
-                out = double(get<float>(data));
-                break;
-            case SQL_BOOLEAN:
-                out = get<unsigned char>(data) != 0;
-                break;
-            case SQL_TYPE_DATE:
-                out = decodeDate(get<ISC_DATE>(data));
-                break;
-            case SQL_TYPE_TIME:
-                out = decodeTime(get<ISC_TIME>(data));
-                break;
-            case SQL_TIMESTAMP: {
-                const auto ts = get<ISC_TIMESTAMP>(data);
-                out = QDateTime(decodeDate(ts.timestamp_date), decodeTime(ts.timestamp_time));
-                break;
-            }
-            case SQL_BLOB: {
-                ISC_QUAD id = get<ISC_QUAD>(data);
-                FbBlob blob(m_db.attachment()->openBlob(st, m_tr.handle(), &id, 0, nullptr));
-                QByteArray bytes;
-                char chunk[32768];
-                for (;;) {
-                    unsigned got = 0;
-                    const int rc = blob->getSegment(st, sizeof chunk, chunk, &got);
-                    if (rc == IStatus::RESULT_OK || rc == IStatus::RESULT_SEGMENT)
-                        bytes.append(chunk, got);
-                    else
-                        break;
-                }
-                blob->close(st); // releases the blob
-                (void)blob.release();
-                if (d.subType == 1)
-                    out = Cp1251::decode(bytes);
+            ISC_QUAD id = FbValues::load<ISC_QUAD>(base + d.offset);
+            FbBlob blob(m_db.attachment()->openBlob(st, m_tr.handle(), &id, 0, nullptr));
+            QByteArray bytes;
+            char chunk[32768];
+            for (;;) {
+                unsigned got = 0;
+                const int rc = blob->getSegment(st, sizeof chunk, chunk, &got);
+                if (rc == IStatus::RESULT_OK || rc == IStatus::RESULT_SEGMENT)
+                    bytes.append(chunk, got);
                 else
-                    out = bytes;
-                break;
+                    break;
             }
-            default:
-                out = QVariant();
-            }
+            blob->close(st); // releases the blob
+            (void)blob.release();
+            row[int(i)] = FbValues::blobValue(bytes, d.subType);
         }
     });
 }
@@ -1029,7 +572,7 @@ QString FbQuery::plan() {
     ensureReady();
     return guarded([&](ThrowStatusWrapper* st) {
         const char* text = m_statement->getPlan(st, false);
-        return text ? decodeMessage(QByteArray(text)) : QString();
+        return text ? FbValues::clientText(QByteArray(text)) : QString();
     });
 }
 

@@ -9,14 +9,15 @@
 // A query opened or executed while the connection is closed opens the connection first; one
 // opened while its transaction is not active starts the transaction, which then stays active.
 // Starting a transaction explicitly does not open a closed connection: it fails.
-// Every client error is raised as DbError with the client's message.
+// Every client error is raised as DbError, in the user's words with the client's message as the
+// details (fberrors.h). The values of columns and parameters and their conversion to and from
+// the client's messages are fbvalues.h's.
 #pragma once
 
 #include "core/apperror.h"
 #include "core/fbhandle.h"
+#include "core/fbvalues.h"
 
-#include <QDate>
-#include <QDateTime>
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
@@ -123,43 +124,6 @@ private:
     Firebird::ITransaction* m_transaction = nullptr;
 };
 
-// The value of one column of the current row.
-class FbField {
-public:
-    FbField() = default;
-    explicit FbField(QVariant v) : m_value(std::move(v)) {}
-    bool isNull() const { return m_value.isNull(); }
-    int asInteger() const;
-    qint64 asInt64() const;
-    double asDouble() const;
-    QString asString() const;
-    QDate asDate() const;
-    const QVariant& value() const { return m_value; }
-
-private:
-    QVariant m_value;
-};
-
-// A named parameter; holds a value until the query's SQL changes or it is cleared.
-class FbParam {
-public:
-    // A value of the type the parameter holds already replaces it in place.
-    void setInteger(qint64 v) { m_value.setValue(v); }
-    void setString(const QString& v) { m_value.setValue(v); }
-    void setDouble(double v) { m_value.setValue(v); }
-    void setDate(const QDate& v) { m_value.setValue(v); }
-    void setDateTime(const QDateTime& v) { m_value.setValue(v); }
-    void setValue(const QVariant& v) { m_value = v; }
-    void clear() { m_value = QVariant(); }
-    const QVariant& value() const { return m_value; }
-    const QString& name() const { return m_name; }
-
-private:
-    friend class FbQuery;
-    QString m_name; // upper case
-    QVariant m_value;
-};
-
 class FbQuery {
 public:
     FbQuery(FbDatabase& db, FbTransaction& transaction);
@@ -225,18 +189,8 @@ private:
     // Takes the count of the last execSql from the statement before it runs again or goes.
     void settleRowsAffected() const;
 
-    // Where one parameter or column lies in its message, read once when the statement is
-    // prepared.
-    struct Slot {
-        unsigned type = 0; // without the nullable bit
-        int subType = 0;
-        int scale = 0;
-        unsigned length = 0;
-        unsigned offset = 0;
-        unsigned nullOffset = 0;
-    };
-    std::vector<Slot> m_inSlots;
-    std::vector<Slot> m_outSlots;
+    std::vector<FbValues::Slot> m_inSlots;
+    std::vector<FbValues::Slot> m_outSlots;
     std::vector<std::max_align_t> m_inBuffer;
     std::vector<std::max_align_t> m_outBuffer;
 

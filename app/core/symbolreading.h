@@ -1,6 +1,7 @@
 // Reading a printed waybill or label back: the framed symbol texts put together again, the
 // payload split into its fields, and a label's four codes turned back into their values.
-// Plain text in, plain values out; finding the symbols in images is symbolscan.h's.
+// Plain text in, plain values out; finding the symbols in images is the symbol library's
+// (symbols/symbolscan.h).
 #pragma once
 
 #include <QList>

@@ -5,7 +5,7 @@
 #include "core/regional.h"
 #include "core/rounding.h"
 #include "docs/symbolcheck.h"
-#include "forms/code128.h"
+#include "symbols/code128.h"
 
 namespace Docs {
 
@@ -39,15 +39,15 @@ void setBarcode(Forms::Report& report, const QString& name, const QString& text,
                 QStringList& warnings) {
     Forms::FormObject& o = barcodeObject(report, name);
     o.setText(text);
-    if (!Code128::isEncodable(text))
+    if (!Symbols::Code128::isEncodable(text))
         warnings << QStringLiteral("Штрихкод %1: значение %2 не является числом; вместо него "
                                    "напечатан код %3.")
                         .arg(name,
                              text.isEmpty() ? QStringLiteral("пустое")
                                             : QStringLiteral("«%1»").arg(text),
-                             Code128::kPlaceholder);
-    const Code128::Symbol symbol = Code128::encodeSetC(text);
-    const int modules = Code128::modules(symbol);
+                             Symbols::Code128::kPlaceholder);
+    const Symbols::Code128::Symbol symbol = Symbols::Code128::encodeSetC(text);
+    const int modules = Symbols::Code128::modules(symbol);
     const double limit = report.printableWidth(name);
     if (modules * o.moduleWidth <= limit)
         return;
@@ -90,7 +90,7 @@ PreparedLabel prepareLabel(const Forms::Report& design, LabelKind kind, const La
     report.prepare();
     QStringList digits;
     for (const QString& text : values)
-        digits << Code128::encodeSetC(text).digits;
+        digits << Symbols::Code128::encodeSetC(text).digits;
     label.checked = checkLabelCodes(report.prepared(), digits);
     return label;
 }

@@ -2,8 +2,8 @@
 
 #include "core/apperror.h"
 #include "core/symbolreading.h"
-#include "core/symbolscan.h"
 #include "forms/renderer.h"
+#include "symbols/symbolscan.h"
 
 #include <algorithm>
 #include <atomic>
@@ -49,7 +49,7 @@ int checkWaybillSymbols(const Forms::PreparedReport& report, const BarcodeText& 
                                 image);
             if (hook)
                 hook(image, int(i));
-            for (const Reading::FoundSymbol& s : Reading::readPaintedPdf417(image))
+            for (const Symbols::FoundSymbol& s : Symbols::readPaintedPdf417(image))
                 jobs[i].texts << s.text;
         }
     };
@@ -84,9 +84,9 @@ int checkWaybillSymbols(const Forms::PreparedReport& report, const BarcodeText& 
 int checkLabelCodes(const Forms::PreparedReport& report, const QStringList& digits) {
     QStringList read;
     for (const Forms::Sheet& sheet : report.sheets)
-        for (const Reading::FoundSymbol& s :
-             Reading::scanImage(Forms::renderSheet(sheet, kCheckDpi)))
-            if (s.kind == Reading::FoundSymbol::Kind::Code128)
+        for (const Symbols::FoundSymbol& s :
+             Symbols::scanImage(Forms::renderSheet(sheet, kCheckDpi)))
+            if (s.kind == Symbols::FoundSymbol::Kind::Code128)
                 read << s.text;
     QStringList missing;
     for (const QString& d : digits) {

@@ -125,9 +125,9 @@ void WaybillPrinter::frUserDataset1First() {
     v.set(QStringLiteral("brutto"), d.brutto);
 }
 
-QString WaybillPrinter::convertChunk(int i, const Pdf417Room& room) {
+QString WaybillPrinter::convertChunk(int i, const Symbols::Pdf417Room& room) {
     // Widened, where it must be, for the room of the object that prints it.
-    return ConvertChunk(m_barcodes.BarcodeChunks, i, m_settings, room);
+    return Symbols::ConvertChunk(m_barcodes.BarcodeChunks, i, m_settings, room);
 }
 
 void WaybillPrinter::frTorg12BeginPage(int sheet) {

@@ -7,8 +7,8 @@
 #include "core/payload.h"
 #include "core/waybill.h"
 #include "docs/symbolcheck.h"
-#include "forms/pdf417converter.h"
 #include "forms/report.h"
+#include "symbols/pdf417converter.h"
 
 #include <QDate>
 #include <QString>
@@ -90,15 +90,15 @@ private:
     void frTorg12BeginPage(int sheet);
     void frBarCodeManualBuild(Forms::ReportBuilder& builder);
     Forms::Report* printTable(Forms::Report& report);
-    QString convertChunk(int i, const Pdf417Room& room);
+    QString convertChunk(int i, const Symbols::Pdf417Room& room);
     void prepare(Forms::Report& report);
 
     std::unique_ptr<Forms::Report> m_frTorg12;
     std::unique_ptr<Forms::Report> m_fr1T;
     std::unique_ptr<Forms::Report> m_frBarCode;
     Forms::UserDataset m_frUserDataset1;
-    Pdf417Settings m_settings;
-    Pdf417Room m_sheetRoom; // the room of the symbol object on the report's own sheets
+    Symbols::Pdf417Settings m_settings;
+    Symbols::Pdf417Room m_sheetRoom; // the room of the symbol object on the report's own sheets
     BarcodeText m_barcodes;
     const TContDataList* m_items = nullptr;
     Progress m_progress; // the running print's, none between prints

@@ -1,17 +1,17 @@
 #include "forms/objectlayout.h"
 
-#include "forms/code128.h"
 #include "forms/fonts.h"
-#include "forms/pdf417glyphs.h"
 #include "forms/textwrap.h"
+#include "symbols/code128.h"
+#include "symbols/pdf417glyphs.h"
 
 #include <cmath>
 
 namespace Forms {
 
-Pdf417Room symbolRoomAmong(const FormObject& o, const std::vector<FormObject>& neighbours,
-                           double bottom) {
-    Pdf417Room room;
+Symbols::Pdf417Room symbolRoomAmong(const FormObject& o, const std::vector<FormObject>& neighbours,
+                                    double bottom) {
+    Symbols::Pdf417Room room;
     room.width = o.w - 4;
     room.pitch = linePitch(o.font, o.lineSpacing);
     double limit = o.y + o.h;
@@ -128,11 +128,11 @@ PlacedObject ObjectLayout::place(const FormObject& o, const std::vector<FormObje
     if (symbol) {
         if (p.lines.isEmpty())
             return p;
-        const Pdf417Room room = symbolRoomAmong(o, neighbours, bottom);
+        const Symbols::Pdf417Room room = symbolRoomAmong(o, neighbours, bottom);
         int modules = 0;
         for (const QString& line : p.lines)
-            modules = qMax(modules, Pdf417Glyphs::lineModules(line));
-        p.symbol = Pdf417Fit(int(p.lines.size()), modules, room);
+            modules = qMax(modules, Symbols::Pdf417Glyphs::lineModules(line));
+        p.symbol = Symbols::Pdf417Fit(int(p.lines.size()), modules, room);
         if (o.stretch) {
             const double rows = 1 + p.lines.size() * p.symbol.pitch;
             p.h = qMax(o.h, int(std::ceil(rows - 1e-6)));
@@ -234,12 +234,12 @@ void ObjectLayout::emitObject(const PlacedObject& p, double bandTop,
 
 void ObjectLayout::emitBarcode(const FormObject& o, double x, double y, double h,
                                std::vector<Primitive>& out) const {
-    const Code128::Symbol sym = Code128::encodeSetC(o.lines.value(0));
+    const Symbols::Code128::Symbol sym = Symbols::Code128::encodeSetC(o.lines.value(0));
     const double barHeight = o.showText ? h - 14 : h;
     // A symbol wider than its object is centred on the object and kept within the
     // printable limits where it fits between them; a narrower one starts at the object's
     // left edge.
-    const double width = double(Code128::modules(sym)) * o.moduleWidth;
+    const double width = double(Symbols::Code128::modules(sym)) * o.moduleWidth;
     if (width > o.w) {
         x += std::floor((o.w - width) / 2);
         if (width <= m_right - m_left)

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "forms/formmodel.h"
-#include "forms/pdf417converter.h"
 #include "forms/prepared.h"
+#include "symbols/pdf417converter.h"
 
 #include <QList>
 #include <QStringList>
@@ -18,12 +18,12 @@ namespace Forms {
 // An object laid out: what prints, where across, and how high.
 struct PlacedObject {
     const FormObject* object = nullptr;
-    int x = 0;                 // its left edge, after its placement against the limits
-    int h = 0;                 // its height, grown to hold its lines where it stretches
-    QStringList lines;         // text lines after wrapping
-    QList<bool> paragraphEnds; // per line: last line of its paragraph
-    QList<double> sizes;       // shrinking objects: each line's font size
-    Pdf417Layout symbol;       // PDF417 objects: the rows' layout in the object's room
+    int x = 0;                    // its left edge, after its placement against the limits
+    int h = 0;                    // its height, grown to hold its lines where it stretches
+    QStringList lines;            // text lines after wrapping
+    QList<bool> paragraphEnds;    // per line: last line of its paragraph
+    QList<double> sizes;          // shrinking objects: each line's font size
+    Symbols::Pdf417Layout symbol; // PDF417 objects: the rows' layout in the object's room
 };
 
 class ObjectLayout {
@@ -52,9 +52,10 @@ private:
 };
 
 // The room of symbol object `o` among the other objects of its band or page; `bottom` is the
-// lowest edge the object may reach, in the same coordinates as its y (see pdf417converter.h).
-Pdf417Room symbolRoomAmong(const FormObject& o, const std::vector<FormObject>& neighbours,
-                           double bottom);
+// lowest edge the object may reach, in the same coordinates as its y (see
+// symbols/pdf417converter.h).
+Symbols::Pdf417Room symbolRoomAmong(const FormObject& o, const std::vector<FormObject>& neighbours,
+                                    double bottom);
 
 // The largest size, in steps of 0.1 pt up to the font's own, at which `line` is no wider than
 // `room`.

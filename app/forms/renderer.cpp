@@ -3,7 +3,7 @@
 #include "core/apperror.h"
 #include "core/filewrite.h"
 #include "forms/fonts.h"
-#include "forms/pdf417glyphs.h"
+#include "symbols/pdf417glyphs.h"
 
 #include <QFileInfo>
 #include <QPageLayout>
@@ -22,7 +22,7 @@ namespace {
 QRectF symbolExtent(const Primitive& p) {
     int modules = 0;
     for (const QString& row : p.rows)
-        modules = std::max(modules, Pdf417Glyphs::lineModules(row));
+        modules = std::max(modules, Symbols::Pdf417Glyphs::lineModules(row));
     const double w = modules * p.module;
     const double h = double(p.rows.size()) * p.pitch;
     return QRectF(p.rect.left() + (p.rect.width() - w) / 2, p.rect.top(), w, h);
@@ -53,7 +53,7 @@ void paintSheet(QPainter& painter, const Sheet& sheet) {
             painter.fillRect(p.rect, Qt::black);
             break;
         case Primitive::Type::Pdf417:
-            Pdf417Glyphs::paint(painter, p.rect, p.rows, p.pitch, p.module);
+            Symbols::Pdf417Glyphs::paint(painter, p.rect, p.rows, p.pitch, p.module);
             break;
         }
     }

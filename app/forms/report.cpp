@@ -170,7 +170,7 @@ Report::Place Report::placeOf(const QString& objectName) const {
     throw AppError(QStringLiteral("В шаблоне %1 нет объекта %2").arg(m_design.file, objectName));
 }
 
-Pdf417Room Report::symbolRoom(const QString& objectName) {
+Symbols::Pdf417Room Report::symbolRoom(const QString& objectName) {
     const Place place = placeOf(objectName);
     const Margins m = pageMargins(*place.page, m_printerMargins);
     const double height = place.page->sizeUnits().height();

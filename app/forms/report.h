@@ -2,8 +2,8 @@
 #pragma once
 
 #include "forms/formmodel.h"
-#include "forms/pdf417converter.h"
 #include "forms/prepared.h"
+#include "symbols/pdf417converter.h"
 
 #include <QHash>
 #include <QVariant>
@@ -102,9 +102,9 @@ public:
     FormObject* findObject(const QString& name) { return m_design.findObject(name); }
 
     // The room of the PDF417 object of that name (case-insensitive), by the layout rule of
-    // pdf417converter.h: what the preparation fits that object's symbol into, and what the
-    // converter widens a symbol for. Throws AppError when the design has no such object.
-    Pdf417Room symbolRoom(const QString& objectName);
+    // symbols/pdf417converter.h: what the preparation fits that object's symbol into, and what
+    // the converter widens a symbol for. Throws AppError when the design has no such object.
+    Symbols::Pdf417Room symbolRoom(const QString& objectName);
     // The band that holds the object of that name (case-insensitive). Throws AppError when the
     // design has no such object, or has it outside every band.
     const Band& bandOf(const QString& objectName) const;

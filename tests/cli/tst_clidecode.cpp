@@ -2,9 +2,9 @@
 // several sheets and a label from PDF, a symbol too fine for the first look, a 600-dpi scan
 // larger than Qt's default image limit, and a PDF with a page that cannot be drawn.
 #include "core/payload.h"
-#include "forms/pdf417converter.h"
-#include "forms/pdf417glyphs.h"
 #include "runtarvik.h"
+#include "symbols/pdf417converter.h"
+#include "symbols/pdf417glyphs.h"
 
 #include <QFile>
 #include <QImage>
@@ -116,14 +116,14 @@ private slots:
             writer.setResolution(1200);
             QPainter painter(&writer);
             painter.scale(1200 / 91.6256, 1200 / 91.6256);
-            Pdf417Converter converter;
+            Symbols::Pdf417Converter converter;
             for (int i = 0; i < 2; ++i) {
                 const double module = i == 0 ? 1.0 : 0.6;
-                const QStringList lines =
-                    Pdf417Glyphs::splitLines(converter.Convert(t.BarcodeChunks[i], -1, 8, 0));
-                Pdf417Glyphs::paint(painter,
-                                    QRectF(20, 20 + 300 * i, 216, lines.size() * 4 * module), lines,
-                                    4 * module, module);
+                const QStringList lines = Symbols::Pdf417Glyphs::splitLines(
+                    converter.Convert(t.BarcodeChunks[i], -1, 8, 0));
+                Symbols::Pdf417Glyphs::paint(
+                    painter, QRectF(20, 20 + 300 * i, 216, lines.size() * 4 * module), lines,
+                    4 * module, module);
             }
         }
         const TarvikRun r = runTarvik({"decode", pdf});

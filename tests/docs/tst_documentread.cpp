@@ -3,21 +3,21 @@
 #include "core/cp1251.h"
 #include "core/payload.h"
 #include "core/symbolreading.h"
-#include "core/symbolscan.h"
 #include "docs/waybillprint.h"
-#include "forms/pdf417converter.h"
-#include "forms/pdf417glyphs.h"
 #include "forms/renderer.h"
+#include "symbols/pdf417converter.h"
+#include "symbols/pdf417glyphs.h"
+#include "symbols/symbolscan.h"
 
 #include <QPainter>
 #include <QtTest>
 
 namespace {
 
-QStringList symbolTexts(const QList<Reading::FoundSymbol>& found) {
+QStringList symbolTexts(const QList<Symbols::FoundSymbol>& found) {
     QStringList out;
-    for (const Reading::FoundSymbol& s : found)
-        if (s.kind == Reading::FoundSymbol::Kind::Pdf417)
+    for (const Symbols::FoundSymbol& s : found)
+        if (s.kind == Symbols::FoundSymbol::Kind::Pdf417)
             out << s.text;
     return out;
 }
@@ -76,12 +76,12 @@ void TestDocumentRead::sixteenOnAPage() {
         Forms::Template::fromJson(
             R"({"name": "p", "pages": [{"orientation": "landscape", "objects": []}]})", "p.json"),
         &vars);
-    Pdf417Converter converter;
+    Symbols::Pdf417Converter converter;
     for (int j = 0; j < 16; ++j)
         r.addTextObject(0, Docs::appendedSymbolRect(j), QStringLiteral("Code PDF417"), 8,
                         Forms::HAlign::Center, -7, converter.Convert(t.BarcodeChunks[j], -1, 8, 0));
     const QImage page = Forms::renderSheet(r.prepare().sheets.front(), 300);
-    QStringList read = symbolTexts(Reading::scanImage(page));
+    QStringList read = symbolTexts(Symbols::scanImage(page));
     read.sort();
     QStringList expected = t.BarcodeChunks.mid(0, 16);
     expected.sort();
@@ -101,7 +101,7 @@ void TestDocumentRead::barcodeWaybill() {
     QVERIFY(report);
     QStringList read;
     for (const Forms::Sheet& s : report->prepared().sheets)
-        read << symbolTexts(Reading::scanImage(Forms::renderSheet(s, 300)));
+        read << symbolTexts(Symbols::scanImage(Forms::renderSheet(s, 300)));
     const Reading::Reassembled r = Reading::reassemble(read);
     QVERIFY2(r.complete(), qPrintable(r.errors.join('\n')));
     QCOMPARE(r.payload, printer.barcodes().BarcodePayload);
@@ -119,14 +119,14 @@ void TestDocumentRead::turnedPages() {
     QFETCH(double, angle);
     QFETCH(bool, blur);
     const QString text = QStringLiteral("<N0101Поставка#A-1-05.03.2026#05.03.2026#R#1#2#3#4##046>");
-    Pdf417Converter converter;
+    Symbols::Pdf417Converter converter;
     Forms::Report r = Forms::Report::load(QStringLiteral("frBarCode"));
     r.onManualBuild = [&](Forms::ReportBuilder& b) {
         Forms::Variables::global().set(QStringLiteral("code"), converter.Convert(text, -1, 7, 0));
         b.showBand(QStringLiteral("MasterHeader1"));
     };
     const QImage page = Forms::renderSheet(r.prepare().sheets.front(), 300);
-    QCOMPARE(symbolTexts(Reading::scanImage(turned(page, angle, blur))), QStringList{text});
+    QCOMPARE(symbolTexts(Symbols::scanImage(turned(page, angle, blur))), QStringList{text});
 }
 
 // A page read as "tarvik decode" reads a PDF's pages: the symbols looked for on a drawing at half
@@ -140,22 +140,22 @@ void TestDocumentRead::pageScan() {
         Forms::Template::fromJson(
             R"({"name": "p", "pages": [{"orientation": "landscape", "objects": []}]})", "p.json"),
         &vars);
-    Pdf417Converter converter;
+    Symbols::Pdf417Converter converter;
     for (int j = 0; j < 16; ++j)
         r.addTextObject(0, Docs::appendedSymbolRect(j), QStringLiteral("Code PDF417"), 8,
                         Forms::HAlign::Center, -7, converter.Convert(t.BarcodeChunks[j], -1, 8, 0));
     const Forms::Sheet sheet = r.prepare().sheets.front();
     QList<double> asked;
-    const Reading::PageDrawing draw = [&](double scale, const QRect& part) {
+    const Symbols::PageDrawing draw = [&](double scale, const QRect& part) {
         asked << scale;
         const QImage page = Forms::renderSheet(sheet, 300 * scale);
         return part.isNull() ? page : page.copy(part);
     };
-    Reading::PageReading how;
+    Symbols::PageReading how;
     how.findScale = 0.5;
     how.clean = true;
     how.searchBlank = false;
-    QStringList read = symbolTexts(Reading::scanPage(draw, how).symbols);
+    QStringList read = symbolTexts(Symbols::scanPage(draw, how).symbols);
     read.sort();
     QStringList expected = t.BarcodeChunks.mid(0, 16);
     expected.sort();
@@ -163,7 +163,7 @@ void TestDocumentRead::pageScan() {
     QCOMPARE(asked, QList<double>{0.5});
 
     asked.clear();
-    const Reading::PageScan blank = Reading::scanPage(
+    const Symbols::PageScan blank = Symbols::scanPage(
         [&](double scale, const QRect&) {
             asked << scale;
             QImage white(int(1240 * scale), int(1754 * scale), QImage::Format_RGB32);
@@ -174,8 +174,8 @@ void TestDocumentRead::pageScan() {
     QVERIFY(blank.drawn && blank.symbols.isEmpty());
     QCOMPARE(asked, QList<double>{0.5});
 
-    const Reading::PageScan undrawn =
-        Reading::scanPage([](double, const QRect&) { return QImage(); }, how);
+    const Symbols::PageScan undrawn =
+        Symbols::scanPage([](double, const QRect&) { return QImage(); }, how);
     QVERIFY(!undrawn.drawn);
 }
 
@@ -197,10 +197,10 @@ void TestDocumentRead::checkImage() {
     QFETCH(double, pitch);
     QFETCH(int, pixels);
     const QString text = QStringLiteral("<N0101Поставка#A-1-05.03.2026#05.03.2026#R#1#2#3#4##046>");
-    Pdf417Converter converter;
+    Symbols::Pdf417Converter converter;
     Forms::Primitive p;
     p.type = Forms::Primitive::Type::Pdf417;
-    p.rows = Pdf417Glyphs::splitLines(converter.Convert(text, -1, 8, 0));
+    p.rows = Symbols::Pdf417Glyphs::splitLines(converter.Convert(text, -1, 8, 0));
     p.rect = QRectF(13.3, 7.7, 216, p.rows.size() * pitch);
     p.pitch = pitch;
     p.module = module;
@@ -208,7 +208,8 @@ void TestDocumentRead::checkImage() {
     constexpr int quiet = 4;
     Forms::renderSymbol(p, pixels, quiet, image);
     QCOMPARE(image.format(), QImage::Format_Grayscale8);
-    QCOMPARE(image.width(), (Pdf417Glyphs::lineModules(p.rows.first()) + 2 * quiet) * pixels);
+    QCOMPARE(image.width(),
+             (Symbols::Pdf417Glyphs::lineModules(p.rows.first()) + 2 * quiet) * pixels);
     // The line's own quiet zone is 2 light modules; the start bar follows.
     int firstDark = -1;
     const uchar* row = image.constScanLine(image.height() / 2);
@@ -216,7 +217,7 @@ void TestDocumentRead::checkImage() {
         if (row[x] < 128)
             firstDark = x;
     QCOMPARE(firstDark, (quiet + 2) * pixels);
-    const QList<Reading::FoundSymbol> read = Reading::readPaintedPdf417(image);
+    const QList<Symbols::FoundSymbol> read = Symbols::readPaintedPdf417(image);
     QCOMPARE(read.size(), 1);
     QCOMPARE(read.first().text, text);
     const uchar* pixelsBefore = image.constBits();

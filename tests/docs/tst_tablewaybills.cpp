@@ -2,10 +2,10 @@
 // PDF417 symbol on it found and read by the independent decoder, and the texts put together
 // again giving exactly the waybill's payload; the symbols beyond the table on appended pages.
 #include "core/symbolreading.h"
-#include "core/symbolscan.h"
 #include "docs/waybillprint.h"
 #include "forms/renderer.h"
 #include "sampleinput.h"
+#include "symbols/symbolscan.h"
 
 #include <QtTest>
 
@@ -92,8 +92,8 @@ void TestTableWaybills::symbolsReadBack() {
     for (int s = 0; s < int(sheets.size()); ++s) {
         const Forms::Sheet& sheet = sheets[std::size_t(s)];
         int symbols = 0;
-        for (const Reading::FoundSymbol& f : Reading::scanImage(Forms::renderSheet(sheet, 300)))
-            if (f.kind == Reading::FoundSymbol::Kind::Pdf417) {
+        for (const Symbols::FoundSymbol& f : Symbols::scanImage(Forms::renderSheet(sheet, 300)))
+            if (f.kind == Symbols::FoundSymbol::Kind::Pdf417) {
                 read << f.text;
                 ++symbols;
             }

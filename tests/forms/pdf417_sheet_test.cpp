@@ -3,11 +3,11 @@
 #include "core/apperror.h"
 #include "core/cp1251.h"
 #include "forms/barcodesheet.h"
-#include "forms/pdf417converter.h"
-#include "forms/pdf417glyphs.h"
 #include "forms/renderer.h"
 #include "forms/report.h"
 #include "symbolread.h"
+#include "symbols/pdf417converter.h"
+#include "symbols/pdf417glyphs.h"
 
 #include <QImage>
 #include <QtTest>
@@ -126,11 +126,11 @@ void Pdf417SheetTest::readsBackFromSheets() {
 
     Forms::Variables variables;
     Forms::Report report(Forms::Template::load(QStringLiteral("frBarCode")), &variables);
-    Pdf417Converter converter;
-    Pdf417Settings settings;
+    Symbols::Pdf417Converter converter;
+    Symbols::Pdf417Settings settings;
     settings.second = 7; // the barcode sheet's column count
     Forms::setBarcodeSheetBuild(report, int(chunks.size()), [&](int i) {
-        return ConvertChunk(converter, chunks, i, settings);
+        return Symbols::ConvertChunk(converter, chunks, i, settings);
     });
     const Forms::PreparedReport& prepared = report.prepare();
     QCOMPARE(int(prepared.sheets.size()), int(chunks.size()));
@@ -152,10 +152,10 @@ void Pdf417SheetTest::readsBackFromSheets() {
 void Pdf417SheetTest::conversionErrorStopsThePreparation() {
     Forms::Variables variables;
     Forms::Report report(Forms::Template::load(QStringLiteral("frBarCode")), &variables);
-    Pdf417Converter converter;
+    Symbols::Pdf417Converter converter;
     const QStringList chunks = {QStringLiteral("first"), cycle(kText, 900)};
     Forms::setBarcodeSheetBuild(report, int(chunks.size()), [&](int i) {
-        return ConvertChunk(converter, chunks, i, Pdf417Settings{-1, 7, 0});
+        return Symbols::ConvertChunk(converter, chunks, i, Symbols::Pdf417Settings{-1, 7, 0});
     });
     try {
         report.prepare();
@@ -189,7 +189,7 @@ void Pdf417SheetTest::fullSymbolsThroughTheRenderer() {
         "stretch": true, "wordWrap": true, "lineSpacing": -7}]}]}]})";
     Forms::Variables variables;
     Forms::Report report(Forms::Template::fromJson(json, "symbolpage.json"), &variables);
-    Pdf417Converter converter;
+    Symbols::Pdf417Converter converter;
     const QString code = converter.Convert(text, -1, columns, 0);
     variables.set(QStringLiteral("code"), code);
     const Forms::PreparedReport& prepared = report.prepare();
@@ -244,9 +244,9 @@ void Pdf417SheetTest::symbolsFitTheirPlace() {
     QFETCH(QRectF, room);
 
     Forms::Variables variables;
-    Pdf417Converter converter;
+    Symbols::Pdf417Converter converter;
     const QStringList chunks{text};
-    Pdf417Settings settings; // -1, 8, 0 as the waybills set them
+    Symbols::Pdf417Settings settings; // -1, 8, 0 as the waybills set them
     Forms::Report report(place == QLatin1String("barcode sheet")
                              ? Forms::Template::load(QStringLiteral("frBarCode"))
                          : place == QLatin1String("TORG-12 mPdf")
@@ -261,9 +261,10 @@ void Pdf417SheetTest::symbolsFitTheirPlace() {
     if (place == QLatin1String("barcode sheet")) {
         object = QStringLiteral("Memo1");
         settings.second = 7;
-        const Pdf417Room memo = report.symbolRoom(object);
-        Forms::setBarcodeSheetBuild(
-            report, 1, [&](int i) { return ConvertChunk(converter, chunks, i, settings, memo); });
+        const Symbols::Pdf417Room memo = report.symbolRoom(object);
+        Forms::setBarcodeSheetBuild(report, 1, [&](int i) {
+            return Symbols::ConvertChunk(converter, chunks, i, settings, memo);
+        });
     } else if (place == QLatin1String("appended symbol page")) {
         // As the waybill printing appends them: a landscape page, objects 272 and 185 apart.
         report.addPage().landscape = true;
@@ -271,16 +272,17 @@ void Pdf417SheetTest::symbolsFitTheirPlace() {
             Forms::FormObject& o =
                 report.addTextObject(1, QRect(at, QSize(216, 165)), QStringLiteral("Code PDF417"),
                                      8, Forms::HAlign::Center, -7, QString());
-            o.setText(ConvertChunk(converter, chunks, 0, settings, report.symbolRoom(o.name)));
+            o.setText(
+                Symbols::ConvertChunk(converter, chunks, 0, settings, report.symbolRoom(o.name)));
             if (at == QPoint(20, 20))
                 object = o.name;
         }
         sheet = 1;
     } else {
-        variables.set(QStringLiteral("code"),
-                      ConvertChunk(converter, chunks, 0, settings, report.symbolRoom(object)));
+        variables.set(QStringLiteral("code"), Symbols::ConvertChunk(converter, chunks, 0, settings,
+                                                                    report.symbolRoom(object)));
     }
-    const Pdf417Room objectRoom = report.symbolRoom(object);
+    const Symbols::Pdf417Room objectRoom = report.symbolRoom(object);
     const Forms::PreparedReport& prepared = report.prepare();
     QVERIFY(int(prepared.sheets.size()) > sheet);
     const Forms::Sheet& printed = prepared.sheets[size_t(sheet)];
@@ -303,8 +305,8 @@ void Pdf417SheetTest::symbolsFitTheirPlace() {
             symbol = &p;
     QVERIFY(symbol);
     const int rows = int(symbol->rows.size());
-    const int modules = Pdf417Glyphs::lineModules(symbol->rows.front());
-    const int widest = 17 * (Pdf417MaxColumns(objectRoom.width) + 4) + 5;
+    const int modules = Symbols::Pdf417Glyphs::lineModules(symbol->rows.front());
+    const int widest = 17 * (Symbols::Pdf417MaxColumns(objectRoom.width) + 4) + 5;
     qInfo("%d rows of %d modules: pitch %.3f, module %.3f", rows, modules, symbol->pitch,
           symbol->module);
     if (symbol->pitch < 4 || symbol->module < 1) {

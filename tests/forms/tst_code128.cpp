@@ -1,8 +1,8 @@
 // Code 128 set C objects: the symbol read back by an independent decoder, and its geometry.
-#include "forms/code128.h"
 #include "forms/renderer.h"
 #include "forms/report.h"
 #include "symbolread.h"
+#include "symbols/code128.h"
 
 #include <QtTest>
 

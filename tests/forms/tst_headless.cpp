@@ -2,9 +2,9 @@
 // draws a symbol that reads back.
 #include "core/cp1251.h"
 #include "forms/barcodesheet.h"
-#include "forms/pdf417converter.h"
 #include "forms/renderer.h"
 #include "symbolread.h"
+#include "symbols/pdf417converter.h"
 
 #include <QGuiApplication>
 #include <QtTest/QtTest>
@@ -18,7 +18,7 @@ private slots:
 void TestHeadless::rendersWithoutWidgets() {
     QVERIFY(!QCoreApplication::instance()->inherits("QApplication"));
     const QString text = QStringLiteral("<N0101000016>Накладная 7");
-    Pdf417Converter converter;
+    Symbols::Pdf417Converter converter;
     Forms::Report report = Forms::Report::load(QStringLiteral("frBarCode"));
     Forms::setBarcodeSheetBuild(report, 1, [&](int) { return converter.Convert(text, -1, 7, 0); });
     const Forms::PreparedReport& prepared = report.prepare();

@@ -1,9 +1,9 @@
 // One object laid out and drawn on its own, without bands or sheets: its place across the
 // sheet, its lines and height, where its text stands, its rules and frame, a Code 128 symbol,
 // and a PDF417 symbol in its room.
-#include "forms/code128.h"
 #include "forms/fonts.h"
 #include "forms/objectlayout.h"
+#include "symbols/code128.h"
 
 #include <QtTest>
 #include <cmath>
@@ -254,7 +254,8 @@ void TestObjectLayout::code128_data() {
     QTest::addColumn<int>("w");
     QTest::addColumn<int>("module");
     QTest::addColumn<double>("left"); // the first bar's left edge
-    const int modules = Code128::modules(Code128::encodeSetC(QStringLiteral("12345678")));
+    const int modules =
+        Symbols::Code128::modules(Symbols::Code128::encodeSetC(QStringLiteral("12345678")));
     // Narrower than its object: from the object's left edge.
     QTest::newRow("narrow") << 40 << modules + 10 << 1 << 40.0;
     // Wider: centred on the object, and kept within the limits 18 and 340 where it fits.
@@ -277,7 +278,8 @@ void TestObjectLayout::code128() {
     const auto bars = ofType(out, Primitive::Type::Rect);
     QVERIFY(!bars.isEmpty());
     QCOMPARE(bars[0]->rect.left(), left);
-    const double width = double(Code128::modules(Code128::encodeSetC("12345678")) * module);
+    const double width =
+        double(Symbols::Code128::modules(Symbols::Code128::encodeSetC("12345678")) * module);
     // Bars as high as the object less the 14 units of the digits, which stand below them.
     for (const Primitive* b : bars)
         QCOMPARE(b->rect.height(), 60.0 - 14);
@@ -317,7 +319,7 @@ void TestObjectLayout::symbolRoom() {
         object(QStringLiteral(R"({"name": "n", "w": 40, "h": 16, %1})").arg(neighbour))};
     const FormObject& o = band[0];
     QCOMPARE(o.kind, FormObject::Kind::Pdf417);
-    const Pdf417Room room = symbolRoomAmong(o, band, 200);
+    const Symbols::Pdf417Room room = symbolRoomAmong(o, band, 200);
     QCOMPARE(room.width, 280.0);
     QCOMPARE(room.pitch, 4.0);
     QCOMPARE(room.height, height);

@@ -1,10 +1,10 @@
 // The 1-T goods-and-transport waybill: its three form pages prepared, written to PDF and read
 // back with pdftotext.
 #include "forms/fonts.h"
-#include "forms/pdf417converter.h"
 #include "forms/renderer.h"
 #include "forms/report.h"
 #include "pdfwords.h"
+#include "symbols/pdf417converter.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -59,7 +59,7 @@ void setHeader(Variables& v) {
 struct Waybill {
     Report report = Report::load("fr1T");
     UserDataset rows;
-    Pdf417Converter converter;
+    Symbols::Pdf417Converter converter;
     QStringList codes; // the `code` each sheet started with
 
     explicit Waybill(int count) {

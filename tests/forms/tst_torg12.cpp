@@ -1,8 +1,8 @@
 // The TORG-12 waybill template: its texts and positions read back from the PDF, sheet breaks,
 // sheet and grand totals, number forms, tall rows and the closing sheet.
-#include "forms/pdf417converter.h"
 #include "forms/renderer.h"
 #include "forms/report.h"
+#include "symbols/pdf417converter.h"
 
 #include "pdfwords.h"
 
@@ -166,7 +166,7 @@ struct Waybill {
 
 // Symbol texts of about `length` characters as the converter draws them.
 QStringList symbolCodes(int count, int length = 40) {
-    Pdf417Converter converter;
+    Symbols::Pdf417Converter converter;
     QStringList out;
     for (int i = 0; i < count; ++i) {
         QString text = QStringLiteral("<N%1%2>0123-45#Н-17#15.03.2024#ГБУЗ Городская больница")

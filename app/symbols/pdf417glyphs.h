@@ -10,7 +10,7 @@
 
 class QPainter;
 
-namespace Pdf417Glyphs {
+namespace Symbols::Pdf417Glyphs {
 
 // Paints converter output: one line of `lines` is one symbol row, `pitch` form units high,
 // each module `module` form units wide. Each row is centred within `area` (the object's
@@ -30,4 +30,4 @@ QStringList splitLines(const QString& text);
 // dark runs (split by an empty light run) are merged.
 QList<QPair<int, int>> darkRuns(const QString& line);
 
-} // namespace Pdf417Glyphs
+} // namespace Symbols::Pdf417Glyphs

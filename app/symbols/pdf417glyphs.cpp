@@ -1,4 +1,4 @@
-#include "forms/pdf417glyphs.h"
+#include "symbols/pdf417glyphs.h"
 
 #include <QPaintEngine>
 #include <QPainter>
@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace Pdf417Glyphs {
+namespace Symbols::Pdf417Glyphs {
 
 namespace {
 
@@ -252,4 +252,4 @@ void paint(QPainter& painter, const QRectF& area, const QStringList& lines, doub
     painter.restore();
 }
 
-} // namespace Pdf417Glyphs
+} // namespace Symbols::Pdf417Glyphs

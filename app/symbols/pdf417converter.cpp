@@ -1,4 +1,4 @@
-#include "forms/pdf417converter.h"
+#include "symbols/pdf417converter.h"
 
 #include "core/apperror.h"
 #include "core/cp1251.h"
@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+
+namespace Symbols {
 
 namespace {
 
@@ -212,3 +214,5 @@ QString ConvertChunk(const QStringList& chunks, int i, const Pdf417Settings& set
                      const Pdf417Room& room) {
     return ConvertChunk(programConverter(), chunks, i, settings, room);
 }
+
+} // namespace Symbols

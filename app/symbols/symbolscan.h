@@ -10,7 +10,7 @@
 
 #include <functional>
 
-namespace Reading {
+namespace Symbols {
 
 struct FoundSymbol {
     enum class Kind { Pdf417, Code128 };
@@ -69,4 +69,4 @@ struct PageReading {
 // whole search too. Pages with PDF417 symbols are not searched for Code 128.
 PageScan scanPage(const PageDrawing& draw, const PageReading& how);
 
-} // namespace Reading
+} // namespace Symbols

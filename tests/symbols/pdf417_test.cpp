@@ -2,9 +2,9 @@
 // back with an independent decoder.
 #include "core/apperror.h"
 #include "core/cp1251.h"
-#include "forms/pdf417converter.h"
-#include "forms/pdf417glyphs.h"
 #include "symbolread.h"
+#include "symbols/pdf417converter.h"
+#include "symbols/pdf417glyphs.h"
 
 #include <QImage>
 #include <QPainter>
@@ -13,6 +13,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+
+using namespace Symbols;
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "forms/code128.h"
+#include "symbols/code128.h"
 
-namespace Code128 {
+namespace Symbols::Code128 {
 
 namespace {
 // Bar and space widths of the symbol characters 0..105, then the stop pattern.
@@ -60,4 +60,4 @@ int modules(const Symbol& symbol) {
     return n;
 }
 
-} // namespace Code128
+} // namespace Symbols::Code128

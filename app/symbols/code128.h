@@ -4,7 +4,7 @@
 #include <QList>
 #include <QString>
 
-namespace Code128 {
+namespace Symbols::Code128 {
 
 struct Symbol {
     QString digits;    // the encoded digits, with a leading "0" added to an odd count
@@ -23,4 +23,4 @@ bool isEncodable(const QString& text);
 Symbol encodeSetC(const QString& text);
 int modules(const Symbol& symbol);
 
-} // namespace Code128
+} // namespace Symbols::Code128

@@ -59,6 +59,8 @@
 
 #include <memory>
 
+namespace Symbols {
+
 // The room a symbol's rows may fill, in form units (see the layout rule above).
 struct Pdf417Room {
     double width = 0;  // the object's width less its inner gaps
@@ -133,3 +135,5 @@ QString ConvertChunk(const QStringList& chunks, int i, const Pdf417Settings& set
                      const Pdf417Room& room);
 QString ConvertChunk(Pdf417Converter& converter, const QStringList& chunks, int i,
                      const Pdf417Settings& settings, const Pdf417Room& room);
+
+} // namespace Symbols

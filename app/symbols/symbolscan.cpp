@@ -1,4 +1,4 @@
-#include "core/symbolscan.h"
+#include "symbols/symbolscan.h"
 
 #include "core/cp1251.h"
 
@@ -13,7 +13,7 @@
 #endif
 #include <ZXing/ReadBarcode.h>
 
-namespace Reading {
+namespace Symbols {
 
 namespace {
 
@@ -283,4 +283,4 @@ PageScan scanPage(const PageDrawing& draw, const PageReading& how) {
     return page;
 }
 
-} // namespace Reading
+} // namespace Symbols
