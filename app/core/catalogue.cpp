@@ -20,6 +20,16 @@ QString str(const FbQuery& q, const char* name) {
     return q.fieldByName(QLatin1String(name)).asString();
 }
 
+// Opens the prepared query and reads its one "numb" column: none for no row or NULL.
+std::optional<int> openedNumber(FbQuery& q) {
+    q.open();
+    std::optional<int> number;
+    if (!q.isEmpty() && !q.fieldByName(QStringLiteral("numb")).isNull())
+        number = q.fieldByName(QStringLiteral("numb")).asInteger();
+    q.close();
+    return number;
+}
+
 } // namespace
 
 // ---- the register -----------------------------------------------------------------------
@@ -67,12 +77,7 @@ std::optional<int> findContract(FbQuery& q, const QString& docno, const QDate& d
     q.prepare();
     param(q, "docno").setString(text(docno));
     param(q, "data").setDate(data);
-    q.open();
-    std::optional<int> number;
-    if (!q.isEmpty() && !q.fieldByName(QStringLiteral("numb")).isNull())
-        number = q.fieldByName(QStringLiteral("numb")).asInteger();
-    q.close();
-    return number;
+    return openedNumber(q);
 }
 
 // ---- recipients of a contract -----------------------------------------------------------
@@ -180,12 +185,7 @@ const QStringList kLastContractNumber = {QStringLiteral("SELECT max(number) numb
 
 std::optional<int> lastContractNumber(FbQuery& q) {
     q.setSql(kLastContractNumber);
-    q.open();
-    std::optional<int> number;
-    if (!q.isEmpty() && !q.fieldByName(QStringLiteral("numb")).isNull())
-        number = q.fieldByName(QStringLiteral("numb")).asInteger();
-    q.close();
-    return number;
+    return openedNumber(q);
 }
 
 const QStringList kInsertContractLine = {

@@ -52,6 +52,29 @@ QImage turned(const QImage& page, double angle, bool blur) {
     return paper;
 }
 
+// A landscape page of 16 symbols of a 200-item payload, laid out as the appended symbol pages
+// are, and their texts in sorted order.
+struct SymbolPage {
+    Forms::Sheet sheet;
+    QStringList texts;
+};
+SymbolPage sixteenSymbols() {
+    const BarcodeText t = BuildBarcodeChunks(
+        {QStringLiteral("rem"), QStringLiteral("1"), QDate(2026, 3, 5)}, items(200));
+    Forms::Variables vars;
+    Forms::Report r(
+        Forms::Template::fromJson(
+            R"({"name": "p", "pages": [{"orientation": "landscape", "objects": []}]})", "p.json"),
+        &vars);
+    Symbols::Pdf417Converter converter;
+    for (int j = 0; j < 16; ++j)
+        r.addTextObject(0, Docs::appendedSymbolRect(j), QStringLiteral("Code PDF417"), 8,
+                        Forms::HAlign::Center, -7, converter.Convert(t.BarcodeChunks[j], -1, 8, 0));
+    SymbolPage page{r.prepare().sheets.front(), t.BarcodeChunks.mid(0, 16)};
+    page.texts.sort();
+    return page;
+}
+
 } // namespace
 
 class TestDocumentRead : public QObject {
@@ -68,24 +91,10 @@ private slots:
 
 // A landscape page of 16 symbols, laid out as the appended symbol pages are, gives 16.
 void TestDocumentRead::sixteenOnAPage() {
-    const BarcodeText t = BuildBarcodeChunks(
-        {QStringLiteral("rem"), QStringLiteral("1"), QDate(2026, 3, 5)}, items(200));
-    QVERIFY(t.BarcodeChunks.size() >= 16);
-    Forms::Variables vars;
-    Forms::Report r(
-        Forms::Template::fromJson(
-            R"({"name": "p", "pages": [{"orientation": "landscape", "objects": []}]})", "p.json"),
-        &vars);
-    Symbols::Pdf417Converter converter;
-    for (int j = 0; j < 16; ++j)
-        r.addTextObject(0, Docs::appendedSymbolRect(j), QStringLiteral("Code PDF417"), 8,
-                        Forms::HAlign::Center, -7, converter.Convert(t.BarcodeChunks[j], -1, 8, 0));
-    const QImage page = Forms::renderSheet(r.prepare().sheets.front(), 300);
-    QStringList read = symbolTexts(Symbols::scanImage(page));
+    const SymbolPage p = sixteenSymbols();
+    QStringList read = symbolTexts(Symbols::scanImage(Forms::renderSheet(p.sheet, 300)));
     read.sort();
-    QStringList expected = t.BarcodeChunks.mid(0, 16);
-    expected.sort();
-    QCOMPARE(read, expected);
+    QCOMPARE(read, p.texts);
 }
 
 // A barcode-only waybill: each sheet's symbol, all together giving the payload.
@@ -133,18 +142,8 @@ void TestDocumentRead::turnedPages() {
 // the resolution, which is all it takes for a page of them; a blank page left at that when asked;
 // a page that cannot be drawn said so.
 void TestDocumentRead::pageScan() {
-    const BarcodeText t = BuildBarcodeChunks(
-        {QStringLiteral("rem"), QStringLiteral("1"), QDate(2026, 3, 5)}, items(200));
-    Forms::Variables vars;
-    Forms::Report r(
-        Forms::Template::fromJson(
-            R"({"name": "p", "pages": [{"orientation": "landscape", "objects": []}]})", "p.json"),
-        &vars);
-    Symbols::Pdf417Converter converter;
-    for (int j = 0; j < 16; ++j)
-        r.addTextObject(0, Docs::appendedSymbolRect(j), QStringLiteral("Code PDF417"), 8,
-                        Forms::HAlign::Center, -7, converter.Convert(t.BarcodeChunks[j], -1, 8, 0));
-    const Forms::Sheet sheet = r.prepare().sheets.front();
+    const SymbolPage p = sixteenSymbols();
+    const Forms::Sheet& sheet = p.sheet;
     QList<double> asked;
     const Symbols::PageDrawing draw = [&](double scale, const QRect& part) {
         asked << scale;
@@ -157,9 +156,7 @@ void TestDocumentRead::pageScan() {
     how.searchBlank = false;
     QStringList read = symbolTexts(Symbols::scanPage(draw, how).symbols);
     read.sort();
-    QStringList expected = t.BarcodeChunks.mid(0, 16);
-    expected.sort();
-    QCOMPARE(read, expected);
+    QCOMPARE(read, p.texts);
     QCOMPARE(asked, QList<double>{0.5});
 
     asked.clear();

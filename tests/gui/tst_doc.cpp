@@ -80,6 +80,16 @@ TDoc* openDoc() {
     return doc;
 }
 
+// The serial-number dialog for the first row with `count` numbers, shown and active; null
+// if it did not become active.
+TfrmSerialNum* showSerials(int count) {
+    TfrmSerialNum* dlg = forms().frmSerialNum;
+    dlg->SerialCount = count;
+    dlg->SerialRowIndex = 0;
+    dlg->show();
+    return QTest::qWaitForWindowActive(dlg) ? dlg : nullptr;
+}
+
 // Picks a recipient as the list does when the user chooses an entry.
 void pick(TDoc* doc, int index) {
     doc->ComboBox1->setCurrentIndex(index);
@@ -604,12 +614,9 @@ void TestDoc::serialRowsFromTheGrid() {
 void TestDoc::serialEmptyRowsAskFirst() {
     openDoc();
     ContDataList[0].factQuant = 3;
-    TfrmSerialNum* dlg = forms().frmSerialNum;
     TdlgInpFin* confirm = forms().dlgInpFin;
-    dlg->SerialCount = 3;
-    dlg->SerialRowIndex = 0;
-    dlg->show();
-    QVERIFY(QTest::qWaitForWindowActive(dlg));
+    TfrmSerialNum* dlg = showSerials(3);
+    QVERIFY(dlg);
     // Rows 1 and 3, typed; ";" and Cyrillic letters are refused.
     for (QChar ch : QStringLiteral("a;б"))
         type(ch);
@@ -661,11 +668,8 @@ void TestDoc::serialEmptyRowsAskFirst() {
 void TestDoc::serialCutAtTwentyCharacters() {
     openDoc();
     ContDataList[0].factQuant = 2;
-    TfrmSerialNum* dlg = forms().frmSerialNum;
-    dlg->SerialCount = 2;
-    dlg->SerialRowIndex = 0;
-    dlg->show();
-    QVERIFY(QTest::qWaitForWindowActive(dlg));
+    TfrmSerialNum* dlg = showSerials(2);
+    QVERIFY(dlg);
     const QString twenty = QStringLiteral("ABCDEFGHIJ0123456789");
     for (QChar ch : twenty)
         type(ch);
@@ -715,11 +719,8 @@ void TestDoc::serialCutAtTwentyCharacters() {
 void TestDoc::serialAfterTwentyFiveCharacters() {
     openDoc();
     ContDataList[0].factQuant = 3;
-    TfrmSerialNum* dlg = forms().frmSerialNum;
-    dlg->SerialCount = 3;
-    dlg->SerialRowIndex = 0;
-    dlg->show();
-    QVERIFY(QTest::qWaitForWindowActive(dlg));
+    TfrmSerialNum* dlg = showSerials(3);
+    QVERIFY(dlg);
     for (QChar ch : QStringLiteral("SERIAL-0123456789-ABCDE"))
         type(ch);
     type('F');
@@ -745,11 +746,8 @@ void TestDoc::serialAfterTwentyFiveCharacters() {
 void TestDoc::serialPastedList() {
     openDoc();
     ContDataList[0].factQuant = 4;
-    TfrmSerialNum* dlg = forms().frmSerialNum;
-    dlg->SerialCount = 4;
-    dlg->SerialRowIndex = 0;
-    dlg->show();
-    QVERIFY(QTest::qWaitForWindowActive(dlg));
+    TfrmSerialNum* dlg = showSerials(4);
+    QVERIFY(dlg);
     // Whose numbers and how many.
     QVERIFY2(dlg->itemLabel->text().contains(QStringLiteral("Товар 1")),
              qPrintable(dlg->itemLabel->text()));
@@ -794,11 +792,8 @@ void TestDoc::serialPastedList() {
 void TestDoc::serialLoweredQuantityAndCancel() {
     openDoc();
     ContDataList[0].serials = QStringLiteral("1;2;3;4;5;");
-    TfrmSerialNum* dlg = forms().frmSerialNum;
-    dlg->SerialCount = 3;
-    dlg->SerialRowIndex = 0;
-    dlg->show();
-    QVERIFY(QTest::qWaitForWindowActive(dlg));
+    TfrmSerialNum* dlg = showSerials(3);
+    QVERIFY(dlg);
     QCOMPARE(dlg->StringGrid1->model()->rowCount(), 3);
     // "Отмена" after editing: nothing changes.
     type('9');
@@ -837,11 +832,8 @@ void TestDoc::hashRefusedWithReason() {
     QVERIFY2(tipSays("в номере документа"), qPrintable(QToolTip::text()));
 
     ContDataList[0].factQuant = 2;
-    TfrmSerialNum* dlg = forms().frmSerialNum;
-    dlg->SerialCount = 2;
-    dlg->SerialRowIndex = 0;
-    dlg->show();
-    QVERIFY(QTest::qWaitForWindowActive(dlg));
+    TfrmSerialNum* dlg = showSerials(2);
+    QVERIFY(dlg);
     QTRY_COMPARE(QApplication::focusWidget(), dlg->StringGrid1);
     for (QChar ch : QStringLiteral("B#C"))
         type(ch);
